@@ -1,0 +1,21 @@
+#pragma once
+// The common frame of every main: runs the program's body, turns a
+// FatalError into a message on standard error and a non-zero status, and
+// flushes standard output.
+#include <functional>
+#include <string_view>
+
+namespace textio {
+
+// Returns the process exit status: 0 when `body` returns normally,
+// kFatalExitStatus after a FatalError (message "<program>: <what>" on
+// standard error), or the status of a ProgramExit thrown by the body.
+int run_program(std::string_view program_name, const std::function<void()>& body);
+
+// Thrown to end a program early with a given status after its message has
+// been printed (for example the allocation message).
+struct ProgramExit {
+  int status;
+};
+
+}  // namespace textio
