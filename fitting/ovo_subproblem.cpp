@@ -35,6 +35,12 @@ double scaled_norm(std::span<const double> v) {
   return acc.norm();
 }
 
+double scaled_distance(std::span<const double> p, std::span<const double> r) {
+  ScaledNormAccumulator acc;
+  for (std::size_t j = 0; j < p.size(); ++j) acc.add(p[j] - r[j]);
+  return acc.norm();
+}
+
 namespace {
 
 // The callbacks are written for any n: variables 1..n-1 are the parameters,
@@ -63,9 +69,8 @@ void myevalc(const FitState& state, int n, const double* x, int ind, double& c, 
   const double* g = &state.grad[static_cast<std::size_t>(ind - 1) * (n - 1)];
   double dot = 0.0;
   for (int k = 0; k < n - 1; ++k) dot = dot + (x[k] - state.xk[k]) * g[k];
-  ScaledNormAccumulator distance;
-  for (int k = 0; k < n - 1; ++k) distance.add(x[k] - state.xk[k]);
-  const double r = distance.norm();
+  const double r = scaled_distance(std::span<const double>(x, n - 1),
+                                   std::span<const double>(state.xk.data(), n - 1));
   c = (dot + (0.5 * state.sigma) * (r * r)) - x[n - 1];
 }
 

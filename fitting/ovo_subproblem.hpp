@@ -19,6 +19,9 @@ namespace fitting {
 // with it (a square as the norm times itself).
 double scaled_norm(std::span<const double> v);
 
+// The scaled norm of the difference p - r, element by element in order.
+double scaled_distance(std::span<const double> p, std::span<const double> r);
+
 // The callbacks myevalf .. myevalhlp of the subproblem; they hold a
 // reference to `state`, which must outlive them.
 solver::Callbacks ovo_callbacks(const FitState& state);
