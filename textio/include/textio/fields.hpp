@@ -20,6 +20,12 @@
 //   NaN         "NaN"                            (w >= 3, else asterisks)
 //   +infinity   "Infinity" when w >= 8, "Inf" when w >= 3, else asterisks
 //   -infinity   "-Infinity" when w >= 9, "-Inf" when w >= 4, else asterisks
+// (the sign of a NaN is not written).
+//
+// A width w <= 0 gives an empty string (blanks(n <= 0) too); d < 0 is taken
+// as 0. With d = 0 the point is still written ("F4.0" of 12.0 is " 12.",
+// "ES7.0" of 5.0 is " 5.E+00"), and F keeps the zero of "0." as its only
+// digit. ESw.d needs at least d + 6 columns, Fw.d at least d + 1.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -10,21 +10,34 @@
 //
 // Integers: an optional sign and decimal digits, within 32 bits; a decimal
 // point or an exponent is an error. Reals: an optional sign, digits with an
-// optional point, an optional exponent (e, E, d or D); also "NaN", "Inf" and
-// "Infinity" in any case with an optional sign. A real beyond the range of a
-// double is an error.
+// optional point (at least one digit), an optional exponent (e, E, d or D,
+// then an optional sign and digits; or, as Fortran reads the ES form
+// "1.234-100", a sign and digits with no letter); also "NaN", "Inf" and
+// "Infinity" in any case with an optional sign. Decimal text is rounded
+// correctly to the nearest double; a real beyond the range of a double is an
+// error, one below it reads as a subnormal or zero. A read of no values still
+// takes a line.
 //
-// Every failure (opening, end of file, a token that is not a number) throws
-// FatalError with a message naming the file and, for a read, the line.
+// Every failure (opening, end of file, a token that is not a number, a read
+// error, a line longer than kMaxLineLength) throws FatalError with a message
+// naming the file and, for a read, the line, e.g.
+//   "output/seropositives.txt, line 3: expected a real number, found 'abc'"
+//   "output/fobj_mixed_mumps.txt, line 4: end of file while reading"
+// (at the end of the file the line named is the one that is missing).
+// Memory use is bounded by the length of the longest line read.
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace textio {
 
 class InputFile {
  public:
+  static constexpr std::size_t kMaxLineLength = std::size_t{64} << 20;  // 64 MiB
+
   explicit InputFile(std::string path);
   ~InputFile();
   InputFile(const InputFile&) = delete;
@@ -40,6 +53,14 @@ class InputFile {
   long line_number() const { return line_number_; }
 
  private:
+  // Starts a read on the next line.
+  void begin_read();
+  // Moves to the next line; false at the end of the file.
+  bool next_line();
+  // The next value of the current read (`first`: the first value of it).
+  std::string_view next_token(bool first, const char* expected);
+  [[noreturn]] void fail(long line, const std::string& what) const;
+
   // Implementation state; see input_file.cpp.
   std::string path_;
   std::FILE* file_ = nullptr;

@@ -8,8 +8,12 @@
 namespace textio {
 
 // Returns the process exit status: 0 when `body` returns normally,
-// kFatalExitStatus after a FatalError (message "<program>: <what>" on
-// standard error), or the status of a ProgramExit thrown by the body.
+// kFatalExitStatus after a FatalError or any other exception (message
+// "<program>: <what>" on standard error), or the status of a ProgramExit
+// thrown by the body. Standard output is flushed before the message is
+// written; if that flush (or an earlier write to standard output) failed, the
+// status is kFatalExitStatus and, when nothing else is reported, the message
+// is "<program>: cannot write standard output: <reason>".
 int run_program(std::string_view program_name, const std::function<void()>& body);
 
 // Thrown to end a program early with a given status after its message has
