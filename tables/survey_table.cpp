@@ -42,12 +42,12 @@ void make_room_for_row(std::vector<SurveyRow>& disease_data, std::int32_t count,
 SurveyGroups read_survey_groups(textio::InputFile& survey) {
   const std::int32_t count = survey.read_int();
   if (count < kAgeGroups) {
-    throw textio::FatalError(survey.path() + ": the survey table holds " + std::to_string(count) +
-                             " rows; at least " + std::to_string(kAgeGroups) +
-                             " are needed, one per age group");
+    throw textio::FatalError(survey.path() + ", line " + std::to_string(survey.line_number()) +
+                             ": the survey count is " + std::to_string(count) + ", below the " +
+                             std::to_string(kAgeGroups) + " age groups that the table shows");
   }
   std::vector<SurveyRow> disease_data;
-  for (std::int32_t i = 1; i <= count; ++i) {
+  for (std::int64_t i = 1; i <= count; ++i) {  // 64-bit: the count may be INT32_MAX
     make_room_for_row(disease_data, count, survey.path());
     SurveyRow row;
     survey.read_reals(row);

@@ -51,9 +51,7 @@ TEST_P(ResultReadFailure, KeepsTheMixedTableAndCompletesTheSeroTable) {
   prepare_with_old_outputs(directory);
   failure.spoil(directory);
   const RunResult run = directory.run(writer.executable);
-  EXPECT_TRUE(ended_with_failure_status(run)) << run.status;
-  EXPECT_NE(run.err.find(failure.message), std::string::npos) << run.err;
-  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(failed_with_message(run, writer, failure.message));
   EXPECT_EQ(directory.read("output/latex_sero.txt"), read_fixture("latex_sero.txt"));
   EXPECT_EQ(directory.read("output/latex_mixed_test.txt"), kOldMixed);
 }
@@ -116,10 +114,9 @@ TEST_P(WithoutOutputDirectory, StopsAtTheFirstOpeningAndCreatesNothing) {
   WorkDirectory directory;
   fs::remove(directory.path("output"));
   const RunResult run = directory.run(GetParam().executable);
-  EXPECT_TRUE(ended_with_failure_status(run)) << run.status;
   const std::string first_file =
       GetParam().name == "texreport" ? "output/latex_sero.txt" : "output/seropositives.txt";
-  EXPECT_NE(run.err.find(first_file), std::string::npos) << run.err;
+  EXPECT_TRUE(failed_with_message(run, GetParam(), first_file));
   EXPECT_FALSE(directory.exists("output"));
 }
 
@@ -150,8 +147,7 @@ TEST_P(UnwritableOutputFile, EndsWithAMessageNamingIt) {
     fs::create_symlink("/dev/full", directory.path(output.file));
   }
   const RunResult run = directory.run(writer.executable);
-  EXPECT_TRUE(ended_with_failure_status(run)) << run.status;
-  EXPECT_NE(run.err.find(output.file), std::string::npos) << run.err;
+  EXPECT_TRUE(failed_with_message(run, writer, output.file));
   if (!output.directory && output.file == "output/latex_mixed_test.txt") {
     EXPECT_EQ(directory.read("output/latex_sero.txt"), read_fixture("latex_sero.txt"));
   }
@@ -196,9 +192,7 @@ TEST_P(SurveyTableFailure, EndsBeforeAnyOtherFileIsOpened) {
     directory.write("output/seropositives.txt", GetParam().table(survey_fixture_rows()));
   }
   const RunResult run = directory.run(texreport2().executable);
-  EXPECT_TRUE(ended_with_failure_status(run)) << run.status;
-  EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
-  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(failed_with_message(run, texreport2(), GetParam().message));
   EXPECT_FALSE(directory.exists("output/latex_sero.txt"));
   EXPECT_FALSE(directory.exists("output/latex_mixed_test.txt"));
   EXPECT_FALSE(directory.exists("output/fobj_mixed_mumps.txt"));
@@ -234,9 +228,9 @@ INSTANTIATE_TEST_SUITE_P(
         // read, so a count of 2^31 - 1 ends at the first missing row.
         {"CountOf2147483647", [](auto rows) { return "2147483647\n" + join(rows); },
          "output/seropositives.txt, line 31"},
-        {"CountBelow29", [](auto rows) { return "28\n" + join(rows); }, "at least 29"},
-        {"CountZero", [](auto rows) { return "0\n" + join(rows); }, "at least 29"},
-        {"CountNegative", [](auto) { return std::string("-5\n"); }, "at least 29"},
+        {"CountBelow29", [](auto rows) { return "28\n" + join(rows); }, "line 1: the survey count is"},
+        {"CountZero", [](auto rows) { return "0\n" + join(rows); }, "line 1: the survey count is"},
+        {"CountNegative", [](auto) { return std::string("-5\n"); }, "line 1: the survey count is"},
     }),
     [](const auto& info) { return info.param.name; });
 

@@ -34,6 +34,19 @@ void prepare_complete_run(const WorkDirectory& directory) {
   directory.write("output/seropositives.txt", read_fixture("seropositives_29.txt"));
 }
 
+::testing::AssertionResult failed_with_message(const RunResult& run, const TableWriter& writer,
+                                               const std::string& fragment) {
+  const std::string prefix = writer.name + ": ";
+  const bool one_line = !run.err.empty() && run.err.find('\n') == run.err.size() - 1;
+  if (ended_with_failure_status(run) && run.out.empty() && one_line &&
+      run.err.compare(0, prefix.size(), prefix) == 0 && run.err.find(fragment) != std::string::npos) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "status " << run.status << ", standard output '" << run.out
+                                       << "', standard error '" << run.err << "', expected a message with '"
+                                       << fragment << "'";
+}
+
 std::vector<std::string> split_lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);

@@ -1,5 +1,7 @@
 #pragma once
 // The two programs under test and the fixture files they run on.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -35,5 +37,11 @@ std::vector<std::string> survey_fixture_rows();
 void prepare_complete_run(const WorkDirectory& directory);
 
 std::vector<std::string> split_lines(const std::string& text);
+
+// The run ended as a failure must: a failure status of its own, nothing on
+// standard output, and one message line "<program>: ..." holding `fragment`
+// on standard error (a sanitizer report or a second message fails this).
+::testing::AssertionResult failed_with_message(const RunResult& run, const TableWriter& writer,
+                                               const std::string& fragment);
 
 }  // namespace tables_test
