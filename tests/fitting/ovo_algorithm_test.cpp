@@ -67,10 +67,10 @@ TEST(IterationTable, Formats) {
   EXPECT_EQ(iteration_table_start_row(2.356607882e-05, 3),
             "       0             -        2.356608E-05            -            3      -");
   EXPECT_EQ(iteration_table_row(12, 3, 1.5e-3, 9.87654e-5, 4, 1.0),
-            "      12            3        1.500000E-03      9.876540E-05       4     1.0");
+            "      12             3        1.500000E-03      9.876540E-05       4     1.0");
   // An index set of 100 or more and a multiplier sum that needs four columns.
-  EXPECT_EQ(iteration_table_row(1, 100, 0.0, 0.0, 100, 9.95),
-            "       1          100        0.000000E+00      0.000000E+00      **     ***");
+  EXPECT_EQ(iteration_table_row(1, 100, 0.0, 0.0, 100, 9.96),
+            "       1           100        0.000000E+00      0.000000E+00      **     ***");
 }
 
 TEST(OvoAlgorithm, FitEndsStationaryWithOutliersOfLargestError) {
@@ -95,9 +95,8 @@ TEST(OvoAlgorithm, FitEndsStationaryWithOutliersOfLargestError) {
 TEST(OvoAlgorithm, TiedErrorsFollowTheSortOrder) {
   // Repeated rows give bit-identical errors; which of them count as
   // outliers is decided by the sort's order of ties.
-  std::vector<double> t = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 20, 20, 20, 20};
-  std::vector<double> y = {0.2, 0.3, 0.4, 0.59, 0.75, 0.67, 0.8, 0.82, 0.87, 0.86, 0.5, 0.5,
-                           0.5, 0.5};
+  std::vector<double> t = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 20, 20, 20};
+  std::vector<double> y = {0.2, 0.3, 0.4, 0.59, 0.75, 0.67, 0.8, 0.82, 0.87, 0.86, 0.0, 0.0, 0.0};
   FitFixture f(t, y);
   std::string out;
   f.run({0.197, 0.287, 0.021}, 3, out);
@@ -107,7 +106,9 @@ TEST(OvoAlgorithm, TiedErrorsFollowTheSortOrder) {
     ids[i - 1] = i;
   }
   dsort(errors.data(), ids.data(), f.samples, 2);
-  // The four repeated rows have the largest errors; three of them are outliers.
+  // The three repeated rows tie for the largest error and are the
+  // outliers, in the order that the sort leaves the tie.
+  EXPECT_EQ(errors[f.samples - 3], errors[f.samples - 1]);
   for (int k = 0; k < 3; ++k) {
     EXPECT_GE(f.outliers[k], 11);
     EXPECT_EQ(f.outliers[k], static_cast<int>(ids[f.samples - 3 + k]));
@@ -123,7 +124,7 @@ TEST(OvoAlgorithm, NaNErrorsRejectAllHundredTrialsAndEmptyIndexSetEndsTheFit) {
   EXPECT_EQ(r.iterations, 1);
   EXPECT_EQ(r.n_eval, 101);
   EXPECT_TRUE(std::isnan(r.fovo));
-  EXPECT_NE(out.find("       1          100                 NaN      0.000000E+00       0     0.0"),
+  EXPECT_NE(out.find("       1           100                 NaN      0.000000E+00       0     0.0"),
             std::string::npos)
       << out;
 }

@@ -1,0 +1,104 @@
+// The whole mixed test on the bundled survey table, and one fit, with the
+// solver's report off and standard output sent to /dev/null.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "main_record.hpp"
+#include "mixed_test.hpp"
+#include "ovo_algorithm.hpp"
+#include "survey_table.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A scratch working directory with output/, the bundled table and .silent;
+// standard output goes to /dev/null while it exists.
+class BenchDir {
+ public:
+  BenchDir() {
+    std::string pattern = (fs::temp_directory_path() / "sero-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    path_ = pattern;
+    fs::create_directory(path_ / "output");
+    fs::copy_file(SURVEY_TABLE, path_ / "output" / "seropositives.txt");
+    std::FILE* silent = std::fopen((path_ / ".silent").c_str(), "w");
+    std::fclose(silent);
+    old_cwd_ = fs::current_path();
+    fs::current_path(path_);
+    std::fflush(stdout);
+    saved_stdout_ = dup(1);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    close(null);
+  }
+  ~BenchDir() {
+    std::fflush(stdout);
+    dup2(saved_stdout_, 1);
+    close(saved_stdout_);
+    fs::current_path(old_cwd_);
+    fs::remove_all(path_);
+  }
+
+ private:
+  fs::path path_, old_cwd_;
+  int saved_stdout_ = -1;
+};
+
+void prepare(fitting::MainRecord& r) {
+  fitting::read_survey_table(fitting::kSurveyPath, r);
+  const auto samples = static_cast<std::size_t>(r.samples);
+  r.t.resize(samples);
+  r.y.resize(samples);
+  for (std::size_t i = 0; i < samples; ++i) r.t[i] = r.data[i * fitting::kSurveyColumns];
+  r.fit.x.assign(r.n, 0.0);
+  for (auto* v : {&r.fit.xk, &r.fit.xtrial, &r.fit.nu_l, &r.fit.nu_u, &r.fit.opt_cond}) {
+    v->assign(r.n - 1, 0.0);
+  }
+  r.fit.faux.assign(samples, 0.0);
+  r.fit.indices.assign(samples, 0.0);
+  r.fit.idelta.assign(samples, 0);
+  fitting::fix_solver_settings(r.solver, r.n);
+  r.outliers.assign(30 * samples, 0);
+}
+
+void BM_MixedTest(benchmark::State& state) {
+  BenchDir dir;
+  fitting::MainRecord record;
+  prepare(record);
+  for (auto _ : state) {
+    fitting::mixed_test(1, 10, record);
+    for (auto& file : record.iteration_files) file.close();
+  }
+}
+BENCHMARK(BM_MixedTest)->Unit(benchmark::kMillisecond);
+
+void BM_OneFitMeaslesThreeOutliers(benchmark::State& state) {
+  BenchDir dir;
+  fitting::MainRecord record;
+  prepare(record);
+  for (std::size_t i = 0; i < record.y.size(); ++i) {
+    record.y[i] = record.data[i * fitting::kSurveyColumns + 1];
+  }
+  std::vector<int> outliers(3);
+  for (auto _ : state) {
+    record.fit.xk = {0.197, 0.287, 0.021};
+    const auto r = fitting::ovo_algorithm(record.samples - 3, 3, record.t, record.y,
+                                          record.samples, record.n,
+                                          {fitting::kDelta, fitting::kSigmin, fitting::kGamma},
+                                          outliers, record.fit, record.solver);
+    benchmark::DoNotOptimize(r.fovo);
+    state.counters["subproblems"] = r.n_eval - 1;
+  }
+}
+BENCHMARK(BM_OneFitMeaslesThreeOutliers)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
