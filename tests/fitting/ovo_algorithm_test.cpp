@@ -44,6 +44,18 @@ struct FitFixture {
     return r;
   }
 
+  // The errors at the fit's final point, sorted from sample order with
+  // their sample numbers, as the method sorts them.
+  void sorted_errors_at_xk(std::vector<double>& errors, std::vector<double>& ids) const {
+    errors.resize(samples);
+    ids.resize(samples);
+    for (int i = 1; i <= samples; ++i) {
+      errors[i - 1] = fi(fit.xk.data(), i, kN, t.data(), y.data(), samples);
+      ids[i - 1] = i;
+    }
+    dsort(errors.data(), ids.data(), samples, 2);
+  }
+
   std::vector<double> t, y;
   int samples;
   FitState fit;
@@ -81,12 +93,8 @@ TEST(OvoAlgorithm, FitEndsStationaryWithOutliersOfLargestError) {
   EXPECT_GE(r.n_eval, 2);
   EXPECT_EQ(f.fit.xk, f.fit.xtrial);
   // The order value and the outliers agree with the errors at the final point.
-  std::vector<double> errors(f.samples), ids(f.samples);
-  for (int i = 1; i <= f.samples; ++i) {
-    errors[i - 1] = fi(f.fit.xk.data(), i, kN, f.t.data(), f.y.data(), f.samples);
-    ids[i - 1] = i;
-  }
-  dsort(errors.data(), ids.data(), f.samples, 2);
+  std::vector<double> errors, ids;
+  f.sorted_errors_at_xk(errors, ids);
   EXPECT_EQ(r.fovo, errors[f.samples - 3 - 1]);
   for (int k = 0; k < 3; ++k) EXPECT_EQ(f.outliers[k], static_cast<int>(ids[f.samples - 3 + k]));
   EXPECT_NE(out.find("Iterations  Inter. Iter."), std::string::npos);
@@ -100,12 +108,8 @@ TEST(OvoAlgorithm, TiedErrorsFollowTheSortOrder) {
   FitFixture f(t, y);
   std::string out;
   f.run({0.197, 0.287, 0.021}, 3, out);
-  std::vector<double> errors(f.samples), ids(f.samples);
-  for (int i = 1; i <= f.samples; ++i) {
-    errors[i - 1] = fi(f.fit.xk.data(), i, kN, f.t.data(), f.y.data(), f.samples);
-    ids[i - 1] = i;
-  }
-  dsort(errors.data(), ids.data(), f.samples, 2);
+  std::vector<double> errors, ids;
+  f.sorted_errors_at_xk(errors, ids);
   // The three repeated rows tie for the largest error and are the
   // outliers, in the order that the sort leaves the tie.
   EXPECT_EQ(errors[f.samples - 3], errors[f.samples - 1]);
