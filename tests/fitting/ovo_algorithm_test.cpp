@@ -38,10 +38,15 @@ struct FitFixture {
     for (int j = 0; j < 3; ++j) fit.xk[j] = start[j];
     outliers.assign(noutliers, -1);
     testing::internal::CaptureStdout();
-    const FitResult r = ovo_algorithm(samples - noutliers, noutliers, t, y, samples, kN,
-                                      {0.0005, 0.1, 5.0}, outliers, fit, setup);
-    output = testing::internal::GetCapturedStdout();
-    return r;
+    try {
+      const FitResult r = ovo_algorithm(samples - noutliers, noutliers, t, y, samples, kN,
+                                        {0.0005, 0.1, 5.0}, outliers, fit, setup);
+      output = testing::internal::GetCapturedStdout();
+      return r;
+    } catch (...) {
+      output = testing::internal::GetCapturedStdout();
+      throw;
+    }
   }
 
   // The errors at the fit's final point, sorted from sample order with
