@@ -7,21 +7,35 @@
 // with the calling interface of the ALGENCAN library's entry `algencan`: the
 // eleven callbacks in slot order, the settings, the problem arrays and the
 // five outputs. It is this project's own implementation of a safeguarded
-// Powell-Hestenes-Rockafellar augmented Lagrangian method (see algencan.cpp),
-// built for a handful of variables and a few dozen constraints.
+// Powell-Hestenes-Rockafellar augmented Lagrangian method, built for a
+// handful of variables and a few dozen constraints:
+//
+// - outer iterations update the multiplier estimates (kept in a box) and the
+//   penalty parameter;
+// - each subproblem minimises the augmented Lagrangian over the bounds by a
+//   projected Newton method with exact second derivatives and a line search
+//   (projected-gradient fallback);
+// - once feasibility is within `efacc` and optimality within `eoacc`, Newton
+//   steps on the KKT system finish the solve: each step is a small convex QP
+//   whose solution picks the active constraints (dependent active gradients
+//   are handled by nonnegative least squares), repeated until the KKT
+//   residual stops falling, usually at rounding level. Variables that end on
+//   a bound are set to the bound exactly.
 //
 // Callback protocol (the library's): `flag` = 0 means evaluated, anything
 // else a failed evaluation. `x` points to n values, x[0] being variable 1.
 // Constraint numbers `ind` and the variable, row and column numbers that the
 // callbacks return count from 1. Sparse gradients are (variable, value)
 // lists and Hessians lower-triangle (row >= column) (row, column, value)
-// lists, with their count; `lim` is the room for entries, and the callback
-// sets `lmem` true (and leaves the arrays alone) when its entries do not fit.
+// lists, with their count; repeated entries are summed. `lim` is the room
+// for entries (`jcnnzmax` for a constraint gradient, `hnnzmax` for a
+// Hessian), and the callback sets `lmem` true (and leaves the arrays alone)
+// when its entries do not fit. Only slots 1 to 6 are ever called.
 #include <array>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
-#include <vector>
 
 namespace solver {
 
@@ -63,44 +77,68 @@ struct Callbacks {
 
 // Settings: arguments 12 to 23 of the library's entry.
 struct Settings {
-  int jcnnzmax = 10000;    // room for constraint-gradient entries
-  int hnnzmax = 10000;     // room for Hessian entries
-  double epsfeas = 1e-8;   // feasibility tolerance (sup-norm of infeasibility)
-  double epsopt = 1e-8;    // optimality tolerance (sup-norm of projected Lagrangian gradient)
-  double efstain = 1e-4;   // infeasibility above which a stationary point of it is reported
-  double eostain = 1e-12;  // optimality tolerance of that stationarity test
-  double efacc = 1e-4;     // feasibility level at which the final Newton phase may start
-  double eoacc = 1e-4;     // optimality level at which the final Newton phase may start
+  int jcnnzmax = 10000;    // room for the entries of one constraint gradient
+  int hnnzmax = 10000;     // room for the entries of one Hessian
+  double epsfeas = 1e-8;   // feasibility tolerance (cnorm and snorm)
+  double epsopt = 1e-8;    // optimality tolerance (nlpsupn)
+  double efstain = 1e-4;   // infeasibility above which a stationary point of it ends the solve
+  double eostain = 1e-12;  // sup-norm of the projected infeasibility gradient taken as stationary
+  double efacc = 1e-4;     // cnorm at which the finishing Newton phase may start
+  double eoacc = 1e-4;     // nlpsupn at which the finishing Newton phase may start
   std::string outputfnm = std::string(80, ' ');  // must be blank: no output file
   std::string specfnm = std::string(80, ' ');    // must be blank: no specification file
-  int nvparam = 1;                                // parameter lines read from vparam
-  std::array<std::string, 10> vparam{};           // "KEYWORD value" lines
+  int nvparam = 1;                                // parameter lines read from vparam (0..10)
+  std::array<std::string, 10> vparam{};           // "KEYWORD value" lines; blank lines are skipped
 };
 
 // Outputs: arguments 34 to 38.
 struct Outputs {
   double f = 0.0;        // objective at the returned point
-  double cnorm = 0.0;    // sup-norm of infeasibility at the returned point
+  double cnorm = 0.0;    // sup over constraints of |h_i| and max(c_i, 0)
   double snorm = 0.0;    // complementarity: sup over inequalities of |min(-c_i, lambda_i)|
-  double nlpsupn = 0.0;  // sup-norm of the projected gradient of the Lagrangian
+  double nlpsupn = 0.0;  // sup-norm of P(x - grad L) - x, P the projection on [l, u]
   int inform = 0;        // status, see Inform
 };
 
-// Values of Outputs::inform.
+// Values of Outputs::inform. Whatever the value, x and lambda hold the best
+// point and multipliers known when the solve ended (for kInvalidArgument:
+// the input, untouched).
 enum Inform : int {
-  kSolved = 0,                   // epsfeas and epsopt both met
-  kInfeasibleStationary = 1,     // stationary point of the infeasibility (efstain, eostain)
-  kIterationLimit = 2,           // outer or inner iteration limit reached
-  kEvaluationFailed = 3,         // a callback returned flag != 0
-  kNotEnoughRoom = 4,            // a callback reported lmem (room jcnnzmax / hnnzmax too small)
-  kInvalidArgument = 5,          // inconsistent sizes, l > u, checkder, a file name, a bad vparam
+  // cnorm <= epsfeas, snorm <= epsfeas and nlpsupn <= epsopt. When rounding
+  // of x alone moves grad L by more than epsopt (huge second derivatives),
+  // nlpsupn is allowed that rounding effect on top of epsopt.
+  kSolved = 0,
+  // cnorm > efstain at a point where the projected gradient of the
+  // infeasibility 0.5 sum(h_i^2) + 0.5 sum(max(c_i, 0)^2) has sup-norm
+  // <= eostain: a stationary point of the infeasibility, likely infeasible.
+  kInfeasibleStationary = 1,
+  // The outer iterations ran out (50) without meeting the tolerances, also
+  // when line searches can make no more progress (an unbounded objective,
+  // inconsistent derivatives).
+  kIterationLimit = 2,
+  // A callback returned flag != 0, returned an entry count outside 0..lim
+  // or an index outside 1..n, or f, c or a derivative was not finite at the
+  // starting point.
+  kEvaluationFailed = 3,
+  // A callback set lmem: the room jcnnzmax or hnnzmax is too small.
+  kNotEnoughRoom = 4,
+  // n < 1, m < 0, an array shorter than n or m, a missing required
+  // callback (slots 1 to 3, and 4 to 6 when m > 0, marked coded and set),
+  // x, lambda, l or u not a number (x and lambda must be finite), l > u,
+  // jcnnzmax or hnnzmax < 0, checkder true, a non-blank outputfnm or
+  // specfnm, nvparam outside 0..10, or a vparam line that is not
+  // "ITERATIONS-OUTPUT-DETAIL k" with an integer k.
+  kInvalidArgument = 5,
 };
 
 // Short text for an inform value ("solved", ...).
 const char* inform_text(int inform);
 
-// Reused between calls: after the first call of a given size no call
-// allocates. Holds no result of a previous call that a later call reads.
+// Reused between calls: after the first call of a given size (n, m and the
+// room) no call allocates. Holds no result of a previous call that a later
+// call reads, except one: whether ".silent" exists in the working directory
+// is looked up at the first call with the workspace (the lookup is a system
+// call that would cost as much as a small solve) and kept.
 class Workspace {
  public:
   Workspace();
@@ -111,16 +149,18 @@ class Workspace {
   Impl& impl() { return *impl_; }
 
  private:
-  Impl* impl_;
+  std::unique_ptr<Impl> impl_;
 };
 
 // The entry. Arguments in the library's order: callbacks (1-11), settings
 // (12-23), n, x, l, u, m, lambda, equatn, linear, coded, checkder (24-33),
-// outputs (34-38); then the workspace. x and lambda are read as the start and
+// outputs (34-38); then the workspace. x and lambda are read as the start
+// (x is projected on [l, u]; lambda is the first multiplier estimate) and
 // overwritten with the final point and multipliers (Lagrangian
-// f + sum lambda_i c_i, lambda_i >= 0 for inequalities). Unless a file named
-// ".silent" exists in the working directory, a short report is written on
-// standard output.
+// f + sum lambda_i c_i, lambda_i >= 0 for inequalities). `linear` is
+// accepted and not used. Unless a file named ".silent" exists in the working
+// directory, a short report is written on standard output; the vparam line
+// "ITERATIONS-OUTPUT-DETAIL k" with k > 0 adds one line per iteration.
 void algencan(const Callbacks& callbacks, const Settings& settings, int n, std::span<double> x,
               std::span<const double> l, std::span<const double> u, int m,
               std::span<double> lambda, std::span<const bool> equatn, std::span<const bool> linear,
