@@ -176,7 +176,9 @@ TEST_F(BundledRun, WrittenResultsAgreeWithTheErrorsAtTheWrittenPoint) {
           smallest_outlier = std::min(smallest_outlier, error_of[sample]);
         }
         for (int i = 1; i <= samples; ++i) {
-          if (!is_outlier[i]) EXPECT_LE(error_of[i], smallest_outlier * (1 + 1e-4) + 1e-12) << i;
+          if (!is_outlier[i]) {
+            EXPECT_LE(error_of[i], smallest_outlier * (1 + 1e-4) + 1e-12) << i;
+          }
         }
       }
     }
