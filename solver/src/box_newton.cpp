@@ -14,6 +14,7 @@ constexpr double kArmijo = 1e-4;
 constexpr int kMaxBacktracks = 40;
 constexpr double kPivotTolerance = 1e-14;
 constexpr double kBoundWidth = 1e-6;
+constexpr int kMaxDoublings = 60;
 }  // namespace
 
 void BoxNewton::reserve(int n, int m) {
@@ -34,13 +35,19 @@ void BoxNewton::reserve(int n, int m) {
   free_index_.resize(sn);
 }
 
+// Armijo search along the projected path x(t) = P(x + t d), backtracking by
+// safeguarded quadratic interpolation. When `extend` is set (the Newton
+// model was shifted, so the step length carries no curvature information)
+// an accepted unit step is doubled while the decrease goes on, so that a
+// direction of little curvature reaches its bound or its minimum in a few
+// trials instead of many unit steps.
 bool BoxNewton::line_search(Problem& problem, const Box& box, const PenaltyState& penalty,
-                            double phi, double* x, double& f, double* c, double& phi_out) {
+                            double phi, bool extend, double* x, double& f, double* c,
+                            double& phi_out) {
   const int n = n_;
   const int m = m_;
   const double slope = dot(g_.data(), d_.data(), n);
-  double t = 1.0;
-  for (int trial = 0; trial < kMaxBacktracks; ++trial) {
+  auto trial = [&](double t, double& ft, double& phit) {
     bool moved = false;
     double predicted = 0.0;
     for (int j = 0; j < n; ++j) {
@@ -48,16 +55,36 @@ bool BoxNewton::line_search(Problem& problem, const Box& box, const PenaltyState
       moved = moved || xt_[j] != x[j];
       predicted += g_[j] * (xt_[j] - x[j]);
     }
+    for (int j = 0; j < n; ++j)
+      if (!std::isfinite(xt_[j])) return false;
     if (!moved) return false;
-    const double ft = problem.objective(xt_.data());
+    ft = problem.objective(xt_.data());
     for (int i = 0; i < m; ++i) ct_[i] = problem.constraint(xt_.data(), i);
-    const double phit =
-        augmented_lagrangian(ft, ct_.data(), penalty.lambda_bar, penalty.rho, problem.equatn(), m);
-    if (predicted < 0.0 && phit <= phi + kArmijo * predicted) {
-      std::copy(xt_.begin(), xt_.begin() + n, x);
-      std::copy(ct_.begin(), ct_.begin() + m, c);
-      f = ft;
-      phi_out = phit;
+    phit = augmented_lagrangian(ft, ct_.data(), penalty.lambda_bar, penalty.rho,
+                                problem.equatn(), m);
+    return predicted < 0.0 && phit <= phi + kArmijo * predicted;
+  };
+  auto accept = [&](double ft, double phit) {
+    std::copy(xt_.begin(), xt_.begin() + n, x);
+    std::copy(ct_.begin(), ct_.begin() + m, c);
+    f = ft;
+    phi_out = phit;
+  };
+  double t = 1.0;
+  for (int attempt = 0; attempt < kMaxBacktracks; ++attempt) {
+    double ft = 0.0;
+    double phit = 0.0;
+    if (trial(t, ft, phit)) {
+      accept(ft, phit);
+      if (extend && attempt == 0) {
+        for (int doubling = 0; doubling < kMaxDoublings; ++doubling) {
+          t *= 2.0;
+          double fd = 0.0;
+          double phid = 0.0;
+          if (!trial(t, fd, phid) || !(phid < phi_out)) break;
+          accept(fd, phid);
+        }
+      }
       return true;
     }
     // Minimiser of the quadratic through phi, the slope and phit, kept in
@@ -68,6 +95,7 @@ bool BoxNewton::line_search(Problem& problem, const Box& box, const PenaltyState
       if (curvature > 0.0) next = -slope * t * t / (2.0 * curvature);
     }
     t = std::clamp(next, 0.1 * t, 0.5 * t);
+    if (!(t > 0.0)) return false;
   }
   return false;
 }
@@ -137,13 +165,15 @@ InnerResult BoxNewton::minimise(Problem& problem, const Box& box, const PenaltyS
       d_[j] = hjj > 0.0 ? -g_[j] / hjj : -g_[j];
     }
     bool newton = nfree > 0;
+    double shift = 0.0;
     if (newton) {
       for (int a = 0; a < nfree; ++a) {
         gf_[a] = -g_[free_index_[a]];
         for (int b = 0; b < nfree; ++b)
           hf_[a * nfree + b] = h_[free_index_[a] * n + free_index_[b]];
       }
-      newton = cholesky_with_shift(hf_.data(), nfree, 0.0, kPivotTolerance, lf_.data()) >= 0.0;
+      shift = cholesky_with_shift(hf_.data(), nfree, 0.0, kPivotTolerance, lf_.data());
+      newton = shift >= 0.0;
       if (newton) {
         lower_solve(lf_.data(), nfree, gf_.data());
         lower_transpose_solve(lf_.data(), nfree, gf_.data());
@@ -151,14 +181,14 @@ InnerResult BoxNewton::minimise(Problem& problem, const Box& box, const PenaltyS
       }
     }
     double phi_new = phi;
-    bool moved = newton && line_search(problem, box, penalty, phi, x, f, c, phi_new);
+    bool moved = newton && line_search(problem, box, penalty, phi, shift > 0.0, x, f, c, phi_new);
     if (!moved) {
       // Projected gradient, scaled by the largest diagonal of the model.
       double scale = 0.0;
       for (int j = 0; j < n; ++j) scale = std::max(scale, std::fabs(h_[j * n + j]));
       if (!(scale > 0.0) || !std::isfinite(scale)) scale = 1.0;
       for (int j = 0; j < n; ++j) d_[j] = -g_[j] / scale;
-      moved = line_search(problem, box, penalty, phi, x, f, c, phi_new);
+      moved = line_search(problem, box, penalty, phi, true, x, f, c, phi_new);
     }
     if (!moved) return result;  // no decrease along either direction
     phi = phi_new;

@@ -44,7 +44,7 @@ class BoxNewton {
 
  private:
   bool line_search(Problem& problem, const Box& box, const PenaltyState& penalty, double phi,
-                   double* x, double& f, double* c, double& phi_out);
+                   bool extend, double* x, double& f, double* c, double& phi_out);
 
   int n_ = 0;
   int m_ = 0;

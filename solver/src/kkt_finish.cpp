@@ -364,9 +364,12 @@ FinishResult KktFinish::run(Problem& problem, const Box& box, const FinishTolera
       }
       break;
     }
+    // Far from the solution a Newton step on quadratic constraints may
+    // shrink little while the measures improve; at the rounding floor steps
+    // stop shrinking and the measures stop improving.
     if (k >= 1 && (step >= previous_step ||
-                   (step > 0.25 * previous_step && !(current.merit < 0.5 * previous_merit))))
-      break;  // no longer converging like Newton: at the rounding floor, or lost
+                   (step > 0.25 * previous_step && !(current.merit < previous_merit))))
+      break;
     previous_step = step;
     previous_merit = current.merit;
     for (int j = 0; j < n; ++j) previous_move_[j] = std::fabs(xn_[j] - x_[j]);

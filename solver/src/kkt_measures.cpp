@@ -27,11 +27,14 @@ double complementarity(const double* c, const double* lambda, const bool* equatn
   return s;
 }
 
+// |P(x_j - g_j) - x_j| formed as |clamp(-g_j, l_j - x_j, u_j - x_j)|: the
+// same number, except that a gradient below the last place of a large x_j
+// is not rounded away (which would make any far point of an unbounded
+// problem look stationary).
 double projected_gradient_norm(const double* x, const double* g, const Box& box, int n) {
   double s = 0.0;
   for (int j = 0; j < n; ++j) {
-    const double moved = std::clamp(x[j] - g[j], box.l[j], box.u[j]);
-    const double v = std::fabs(moved - x[j]);
+    const double v = std::fabs(std::clamp(-g[j], box.l[j] - x[j], box.u[j] - x[j]));
     if (std::isnan(v) || std::isnan(g[j])) return std::numeric_limits<double>::quiet_NaN();
     s = std::max(s, v);
   }

@@ -58,11 +58,6 @@ KktMeasures measures_at(const double* x, const double* c, const double* lambda, 
   return k;
 }
 
-double merit(const KktMeasures& k, const Settings& s) {
-  const double v = std::max({k.cnorm / s.epsfeas, k.snorm / s.epsfeas, k.nlpsupn / s.epsopt});
-  return std::isnan(k.cnorm + k.snorm + k.nlpsupn) ? std::numeric_limits<double>::infinity() : v;
-}
-
 bool near_solution(const KktMeasures& k, const Settings& s) {
   return k.cnorm <= s.efacc && k.nlpsupn <= s.eoacc;
 }
@@ -113,11 +108,17 @@ Outputs solve(Workspace::Impl& w, const Settings& settings, const Box& box, doub
                         w.lambda_hat.data());
     const KktMeasures with_estimate =
         measures_at(x, c, w.lambda_hat.data(), gf, w.jacobian.data(), equatn, box, n, m, gl);
-    // The passed multipliers are the first estimate of the method whatever
-    // happens; the better-measuring ones go with x until the first
-    // iteration ends.
+    // The passed multipliers are the method's first estimate whatever
+    // happens. For the finishing phase (whose Newton steps take their
+    // curvature from the multipliers) they stay too when there are any,
+    // unless only the least-squares ones make the start near a solution;
+    // zero multipliers (a cold start) give way to the least-squares ones.
     for (int i = 0; i < m; ++i) w.lambda_bar[i] = w.lambda[i];
-    if (merit(with_estimate, settings) < merit(current, settings)) {
+    bool passed_any = false;
+    for (int i = 0; i < m; ++i) passed_any = passed_any || w.lambda[i] != 0.0;
+    const bool estimate_only_near =
+        near_solution(with_estimate, settings) && !near_solution(current, settings);
+    if (!passed_any || estimate_only_near) {
       current = with_estimate;
       std::copy(w.lambda_hat.begin(), w.lambda_hat.begin() + m, w.lambda.begin());
     }
