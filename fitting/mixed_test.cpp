@@ -1,12 +1,12 @@
 #include "mixed_test.hpp"
 
+#include <algorithm>
 #include <ctime>
 #include <span>
 #include <string>
 
 #include "ovo_algorithm.hpp"
 #include "disease.hpp"
-#include "textio/fatal_error.hpp"
 #include "textio/fields.hpp"
 #include "textio/free_format.hpp"
 #include "textio/output_file.hpp"
@@ -22,14 +22,14 @@ std::string result_path(std::string_view kind, std::string_view disease) {
   return "output/" + std::string(kind) + "_mixed_" + std::string(disease) + ".txt";
 }
 
-// The disease's block of the outlier record for a fit with noutliers.
+// The disease's block of the outlier record for a fit with noutliers,
+// clipped to the record: the fit itself rejects a block too small for its
+// outliers, after the checks that come first (the order index).
 std::span<int> outlier_block(MainRecord& record, std::size_t disease, int out_sup, int noutliers) {
-  const std::size_t start = disease * static_cast<std::size_t>(out_sup);
-  if (noutliers < 0 || start + noutliers > record.outliers.size()) {
-    throw textio::FatalError("outlier record too small for " + std::to_string(noutliers) +
-                             " outliers of fit block " + std::to_string(disease + 1));
-  }
-  return std::span<int>(record.outliers).subspan(start, noutliers);
+  const std::size_t size = record.outliers.size();
+  const std::size_t start = std::min(size, disease * static_cast<std::size_t>(out_sup));
+  const std::size_t count = std::min(size - start, static_cast<std::size_t>(std::max(0, noutliers)));
+  return std::span<int>(record.outliers).subspan(start, count);
 }
 
 }  // namespace

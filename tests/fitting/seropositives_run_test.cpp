@@ -274,6 +274,16 @@ TEST(SeropositivesRun, TenRowsStopAtTheFitThatKeepsNoSample) {
   }
 }
 
+TEST(SeropositivesRun, NoRowsStopAtTheFirstFitAfterTheSortMessage) {
+  WorkDir work("0\n");
+  const RunResult r = work.run();
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.out.find(" The number of values to be sorted is not positive.\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.err.find("q = -1"), std::string::npos) << r.err;
+  EXPECT_FALSE(work.has("fobj_mixed_measles.txt"));
+}
+
 TEST(SeropositivesRun, ElevenRowsRunEveryFit) {
   WorkDir work(first_rows(11));
   const RunResult r = work.run();
