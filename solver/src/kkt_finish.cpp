@@ -11,7 +11,8 @@ namespace solver::detail {
 namespace {
 constexpr double kEps = std::numeric_limits<double>::epsilon();
 constexpr int kMaxSteps = 12;
-constexpr int kTrialSteps = 2;  // Newton points a trial may take to come near a solution
+constexpr int kTrialSteps = 2;
+constexpr double kPolishingStep = 1e-8;  // relative step size below which steps are polishing  // Newton points a trial may take to come near a solution
 constexpr double kPivotTolerance = 1e-13;
 constexpr int kAugmentationTries = 5;
 constexpr double kSignTolerance = 1e-8;
@@ -46,6 +47,7 @@ void KktFinish::reserve(int n, int m) {
   row_of_bound_upper_.resize(sn);
   bound_pushed_.resize(sn);
   previous_move_.resize(sn);
+  older_move_.resize(sn);
   equality_qp_.reserve(n, static_cast<int>(rows));
   active_row_.resize(rows);
   row_free_sign_.resize(rows);
@@ -62,8 +64,8 @@ void KktFinish::reserve(int n, int m) {
   best_c_.resize(sm);
 }
 
-KktFinish::Evaluated KktFinish::measure(const Box& box, const double* lambda, double epsfeas,
-                                        double epsopt) {
+KktFinish::Evaluated KktFinish::measure(Problem& problem, const Box& box, const double* lambda,
+                                        double epsfeas, double epsopt) {
   const int n = n_;
   const int m = m_;
   // Lagrangian gradient: grad f, then lambda_i grad c_i for i = 1..m.
@@ -78,7 +80,10 @@ KktFinish::Evaluated KktFinish::measure(const Box& box, const double* lambda, do
   e.measures.snorm = complementarity(c_.data(), lambda, equatn_, m);
   e.measures.nlpsupn = projected_gradient_norm(x_.data(), gl_.data(), box, n);
   // Only needed, and only worth its cost, when epsopt is missed.
-  e.floor = e.measures.nlpsupn > epsopt ? gradient_rounding_floor(h_.data(), x_.data(), n) : 0.0;
+  if (e.measures.nlpsupn > epsopt) {
+    ensure_hessian(problem);
+    e.floor = gradient_rounding_floor(h_.data(), x_.data(), n);
+  }
   const double a = e.measures.cnorm / epsfeas;
   const double b = e.measures.snorm / epsfeas;
   const double g = e.measures.nlpsupn / (epsopt + e.floor);
@@ -98,10 +103,20 @@ KktFinish::Evaluated KktFinish::evaluate(Problem& problem, const Box& box, doubl
   problem.objective_gradient(x, gf_.data());
   for (int i = 0; i < m; ++i)
     problem.constraint_gradient(x, i, jac_.data() + static_cast<long>(i) * n);
+  hessian_valid_ = false;
+  return measure(problem, box, lam_.data(), epsfeas, epsopt);
+}
+
+// Hessian of the Lagrangian at x_ with the multipliers lam_, evaluated only
+// when a QP step or the rounding floor needs it.
+void KktFinish::ensure_hessian(Problem& problem) {
+  if (hessian_valid_) return;
+  const int n = n_;
+  const double* x = x_.data();
   std::fill(h_.begin(), h_.begin() + n * n, 0.0);
   problem.add_objective_hessian(x, 1.0, h_.data());
-  for (int i = 0; i < m; ++i) problem.add_constraint_hessian(x, i, lam_[i], h_.data());
-  return measure(box, lam_.data(), epsfeas, epsopt);
+  for (int i = 0; i < m_; ++i) problem.add_constraint_hessian(x, i, lam_[i], h_.data());
+  hessian_valid_ = true;
 }
 
 void KktFinish::keep_best(const Evaluated& e, double f) {
@@ -232,7 +247,8 @@ bool KktFinish::qp_step(const Box& box) {
           ++found;
         }
     }
-    solved = found == previous_active_count_ && newton_on_active_rows(rows);
+    solved = found == previous_active_count_ &&
+             (newton_on_active_rows(rows, true) || newton_on_active_rows(rows, false));
   }
   if (!solved) {
     if (!qp_.solve(lq_.data(), q_.data(), rows_.data(), rhs_.data(), n, rows, p_.data(),
@@ -241,14 +257,16 @@ bool KktFinish::qp_step(const Box& box) {
     for (int j = 0; j < n; ++j)
       if (!std::isfinite(p_[j])) return false;
     for (int r = 0; r < rows; ++r) active_row_[r] = mult_[r] > 0.0 ? 1 : 0;
-    newton_on_active_rows(rows);
+    step_plain_ = false;
+    if (!newton_on_active_rows(rows, true)) newton_on_active_rows(rows, false);
   }
   previous_active_count_ = 0;
   for (int r = 0; r < rows; ++r)
     if (active_row_[r]) previous_active_code_[previous_active_count_++] = row_code_[r];
 
-  // New multipliers: the QP's, plus the rho_A terms, which the QP's
-  // optimality condition attributes to the constraints of A.
+  // New multipliers: the QP's, plus (when the step solved the QP with the
+  // added curvature) the rho_A terms, which the QP's optimality condition
+  // attributes to the constraints of A.
   int r = 0;
   for (int i = 0; i < m; ++i) {
     const double* row = jac_.data() + static_cast<long>(i) * n;
@@ -256,7 +274,7 @@ bool KktFinish::qp_step(const Box& box) {
     const double linearised = c_[i] + dot(row, p_.data(), n);
     double value = mult_[r++];
     if (equatn_[i]) value -= mult_[r++];
-    if (in_a) value += rho_a_ * linearised;
+    if (in_a && !step_plain_) value += rho_a_ * linearised;
     lamn_[i] = equatn_[i] ? value : std::max(value, 0.0);
   }
   // New point, on the bounds exactly where the QP holds a bound active.
@@ -276,7 +294,7 @@ bool KktFinish::qp_step(const Box& box) {
 // rows has no such cancellation and gives p = 0 exactly at a vertex that is
 // already a solution; it replaces the QP's step when its multipliers have
 // the signs the QP found and it keeps the inactive rows satisfied.
-bool KktFinish::newton_on_active_rows(int rows) {
+bool KktFinish::newton_on_active_rows(int rows, bool plain) {
   const int n = n_;
   int k = 0;
   for (int r = 0; r < rows; ++r) {
@@ -288,8 +306,14 @@ bool KktFinish::newton_on_active_rows(int rows) {
     ++k;
   }
   if (k == 0) return false;
-  if (!equality_qp_.solve(hq_.data(), q_.data(), active_rows_.data(), active_rhs_.data(), n, k,
-                          pe_.data(), multe_.data()))
+  // Plain: the Hessian of the Lagrangian and grad f, which is the Newton
+  // step of the KKT system of the active rows as it stands (the added
+  // curvature of the QP belongs to the constraints with positive
+  // multipliers before the step, not to the active rows after it); it needs
+  // the reduced Hessian positive definite. Otherwise the QP's matrices.
+  if (!equality_qp_.solve(plain ? h_.data() : hq_.data(), plain ? gf_.data() : q_.data(),
+                          active_rows_.data(), active_rhs_.data(), n, k, pe_.data(),
+                          multe_.data()))
     return false;
   double largest = 0.0;
   for (int a = 0; a < k; ++a) largest = std::max(largest, std::fabs(multe_[a]));
@@ -317,11 +341,13 @@ bool KktFinish::newton_on_active_rows(int rows) {
   std::fill(mult_.begin(), mult_.begin() + rows, 0.0);
   for (int a = 0; a < k; ++a) mult_[active_index_[a]] = multe_[a];
   for (int r = 0; r < rows; ++r) active_row_[r] = active_row_[r] && imposed_row_[r];
+  step_plain_ = plain;
   return true;
 }
 
 FinishResult KktFinish::run(Problem& problem, const Box& box, const FinishTolerances& tolerances,
-                            bool trial, double* x, double* lambda, double& f, double* c) {
+                            bool trial, const StartValues* start, double* x, double* lambda,
+                            double& f, double* c) {
   const double epsfeas = tolerances.epsfeas;
   const double epsopt = tolerances.epsopt;
   n_ = problem.n();
@@ -335,12 +361,23 @@ FinishResult KktFinish::run(Problem& problem, const Box& box, const FinishTolera
   previous_active_count_ = -1;  // first step: guess from the multipliers
 
   FinishResult result;
-  Evaluated current = evaluate(problem, box, epsfeas, epsopt);
+  Evaluated current;
+  if (start != nullptr) {
+    f_ = start->f;
+    std::copy(start->c, start->c + m, c_.begin());
+    std::copy(start->objective_gradient, start->objective_gradient + n, gf_.begin());
+    std::copy(start->jacobian, start->jacobian + static_cast<long>(m) * n, jac_.begin());
+    hessian_valid_ = false;
+    current = measure(problem, box, lam_.data(), epsfeas, epsopt);
+  } else {
+    current = evaluate(problem, box, epsfeas, epsopt);
+  }
   keep_best(current, f_);
   double previous_step = std::numeric_limits<double>::infinity();
   double previous_merit = std::numeric_limits<double>::infinity();
   for (int k = 0; k < kMaxSteps; ++k) {
     if (current.merit == 0.0) break;
+    ensure_hessian(problem);
     if (!qp_step(box)) break;
     // Negligible: every component moves by at most a few units in its last
     // place, or by a few units in the last place of its previous move (a
@@ -356,7 +393,7 @@ FinishResult KktFinish::run(Problem& problem, const Box& box, const FinishTolera
     }
     if (negligible) {
       // Same point to rounding; the new multipliers may still measure better.
-      const Evaluated alternative = measure(box, lamn_.data(), epsfeas, epsopt);
+      const Evaluated alternative = measure(problem, box, lamn_.data(), epsfeas, epsopt);
       if (alternative.merit < current.merit) {
         std::copy(lamn_.begin(), lamn_.begin() + m, lam_.begin());
         current = alternative;
@@ -364,11 +401,18 @@ FinishResult KktFinish::run(Problem& problem, const Box& box, const FinishTolera
       }
       break;
     }
-    // Far from the solution a Newton step on quadratic constraints may
-    // shrink little while the measures improve; at the rounding floor steps
-    // stop shrinking and the measures stop improving.
+    // Steps that stop shrinking end the phase. So do small steps (relative
+    // to x) that no longer shrink like Newton's, with measures that no
+    // longer fall like Newton's: that is the rounding floor. Far from the
+    // solution a Newton step on quadratic constraints may shrink little.
+    double relative_step = 0.0;
+    for (int j = 0; j < n; ++j) {
+      const double scale = std::fabs(x_[j]) + kEps * sup_norm(x_.data(), n);
+      if (scale > 0.0) relative_step = std::max(relative_step, std::fabs(xn_[j] - x_[j]) / scale);
+    }
     if (k >= 1 && (step >= previous_step ||
-                   (step > 0.25 * previous_step && !(current.merit < previous_merit))))
+                   (relative_step <= kPolishingStep && step > 0.25 * previous_step &&
+                    !(current.merit < 0.25 * previous_merit))))
       break;
     previous_step = step;
     previous_merit = current.merit;
@@ -381,6 +425,18 @@ FinishResult KktFinish::run(Problem& problem, const Box& box, const FinishTolera
     if (trial && k + 1 == kTrialSteps &&
         !(current.measures.cnorm <= tolerances.efacc && current.measures.nlpsupn <= tolerances.eoacc))
       return result;  // the trial's Newton points are not near a solution: leave them
+    // The next step predicted from the last two (geometrically, which covers
+    // linear and quadratic convergence) is negligible: this point is final.
+    if (k >= 1) {
+      bool next_negligible = true;
+      for (int j = 0; j < n && next_negligible; ++j) {
+        const double move = previous_move_[j];
+        const double predicted = move == 0.0 ? 0.0 : move * (move / older_move_[j]);
+        next_negligible = predicted <= 4.0 * kEps * std::fabs(x_[j]);
+      }
+      if (next_negligible) break;
+    }
+    std::copy(previous_move_.begin(), previous_move_.begin() + n, older_move_.begin());
   }
 
   // The last point is the most polished; the best-measured one is the

@@ -38,6 +38,15 @@ struct FinishResult {
   double rounding_floor = 0.0;
 };
 
+// First-order values already known at the starting point (all constraint
+// gradients), so that the phase need not evaluate them again.
+struct StartValues {
+  double f;
+  const double* c;                   // m values
+  const double* objective_gradient;  // n values
+  const double* jacobian;            // m rows of n
+};
+
 class KktFinish {
  public:
   void reserve(int n, int m);
@@ -45,7 +54,8 @@ class KktFinish {
   // and c are replaced by the final point, its multipliers and values. A
   // trial gives up unless its second Newton point is within efacc and eoacc.
   FinishResult run(Problem& problem, const Box& box, const FinishTolerances& tolerances,
-                   bool trial, double* x, double* lambda, double& f, double* c);
+                   bool trial, const StartValues* start, double* x, double* lambda, double& f,
+                   double* c);
 
  private:
   struct Evaluated {
@@ -54,9 +64,11 @@ class KktFinish {
     double floor = 0.0;
   };
   Evaluated evaluate(Problem& problem, const Box& box, double epsfeas, double epsopt);
-  Evaluated measure(const Box& box, const double* lambda, double epsfeas, double epsopt);
+  Evaluated measure(Problem& problem, const Box& box, const double* lambda, double epsfeas,
+                    double epsopt);
+  void ensure_hessian(Problem& problem);
   bool qp_step(const Box& box);
-  bool newton_on_active_rows(int rows);
+  bool newton_on_active_rows(int rows, bool plain);
   void keep_best(const Evaluated& e, double f);
 
   int n_ = 0;
@@ -69,6 +81,9 @@ class KktFinish {
   std::vector<int> row_of_bound_lower_, row_of_bound_upper_;
   std::vector<char> bound_pushed_;
   std::vector<double> previous_move_;
+  std::vector<double> older_move_;  // and of the one before
+  bool hessian_valid_ = false;
+  bool step_plain_ = false;  // the step solved the active rows without the added curvature
   std::vector<char> active_row_, row_free_sign_, imposed_row_;
   std::vector<int> active_index_, row_code_, previous_active_code_;
   int previous_active_count_ = 0;

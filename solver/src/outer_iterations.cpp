@@ -128,7 +128,8 @@ Outputs solve(Workspace::Impl& w, const Settings& settings, const Box& box, doub
     // does; steps that do not cost two evaluations).
     {
       const bool near = near_solution(current, settings);
-      const FinishResult r = w.finish.run(problem, box, finish_tolerances, !near, x,
+      const StartValues start{f, c, gf, w.jacobian.data()};
+      const FinishResult r = w.finish.run(problem, box, finish_tolerances, !near, &start, x,
                                           w.lambda.data(), f, c);
       counts.newton += r.iterations;
       report.finish(near ? "start" : "trial", r.success, r.iterations, r.measures);
@@ -165,7 +166,7 @@ Outputs solve(Workspace::Impl& w, const Settings& settings, const Box& box, doub
         std::copy(c, c + m, w.trial_c.begin());
         double trial_f = f;
         const FinishResult r =
-            w.finish.run(problem, box, finish_tolerances, false, w.trial_x.data(),
+            w.finish.run(problem, box, finish_tolerances, false, nullptr, w.trial_x.data(),
                          w.trial_lambda.data(), trial_f, w.trial_c.data());
         counts.newton += r.iterations;
         report.finish("outer", r.success, r.iterations, r.measures);
