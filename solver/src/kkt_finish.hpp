@@ -35,7 +35,6 @@ struct FinishResult {
   bool success = false;  // the returned point meets the tolerances
   int iterations = 0;    // QP steps taken
   KktMeasures measures;
-  double rounding_floor = 0.0;
 };
 
 // First-order values already known at the starting point (all constraint

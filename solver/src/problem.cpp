@@ -5,21 +5,27 @@
 
 namespace solver::detail {
 
+namespace {
+constexpr int kMaxRoom = 1 << 20;
+}  // namespace
+
 void Problem::bind(const Callbacks& callbacks, int n, int m, std::span<const bool> equatn,
                    int jacobian_room, int hessian_room) {
   callbacks_ = &callbacks;
   n_ = n;
   m_ = m;
   equatn_ = equatn.data();
-  jacobian_room_ = jacobian_room;
-  hessian_room_ = hessian_room;
-  const auto room = static_cast<std::size_t>(std::max({jacobian_room, hessian_room, 1}));
+  // The room offered to a callback is the setting, up to kMaxRoom entries:
+  // more than any dense gradient or Hessian of a problem this solver can
+  // handle, and a bound on what a huge setting would allocate.
+  jacobian_room_ = std::min(jacobian_room, kMaxRoom);
+  hessian_room_ = std::min(hessian_room, kMaxRoom);
+  const auto room = static_cast<std::size_t>(std::max({jacobian_room_, hessian_room_, 1}));
   if (index1_.size() < room) {
     index1_.resize(room);
     index2_.resize(room);
     values_.resize(room);
   }
-  evaluations_ = 0;
 }
 
 void Problem::check_flag(int flag) const {
@@ -34,7 +40,6 @@ void Problem::check_sparse(int count, int lim, bool lmem) const {
 double Problem::objective(const double* x) {
   double f = 0.0;
   int flag = 0;
-  ++evaluations_;
   callbacks_->evalf(n_, x, f, flag);
   check_flag(flag);
   return f;
@@ -42,7 +47,6 @@ double Problem::objective(const double* x) {
 
 void Problem::objective_gradient(const double* x, double* g) {
   int flag = 0;
-  ++evaluations_;
   callbacks_->evalg(n_, x, g, flag);
   check_flag(flag);
 }
@@ -50,7 +54,6 @@ void Problem::objective_gradient(const double* x, double* g) {
 double Problem::constraint(const double* x, int i) {
   double c = 0.0;
   int flag = 0;
-  ++evaluations_;
   callbacks_->evalc(n_, x, i + 1, c, flag);
   check_flag(flag);
   return c;
@@ -60,7 +63,6 @@ void Problem::constraint_gradient(const double* x, int i, double* row) {
   int count = 0;
   bool lmem = false;
   int flag = 0;
-  ++evaluations_;
   callbacks_->evaljac(n_, x, i + 1, index1_.data(), values_.data(), count, jacobian_room_, lmem,
                       flag);
   check_flag(flag);
@@ -91,7 +93,6 @@ void Problem::add_objective_hessian(const double* x, double weight, double* h) {
   int count = 0;
   bool lmem = false;
   int flag = 0;
-  ++evaluations_;
   callbacks_->evalh(n_, x, index1_.data(), index2_.data(), values_.data(), count, hessian_room_,
                     lmem, flag);
   check_flag(flag);
@@ -104,7 +105,6 @@ void Problem::add_constraint_hessian(const double* x, int i, double weight, doub
   int count = 0;
   bool lmem = false;
   int flag = 0;
-  ++evaluations_;
   callbacks_->evalhc(n_, x, i + 1, index1_.data(), index2_.data(), values_.data(), count,
                      hessian_room_, lmem, flag);
   check_flag(flag);

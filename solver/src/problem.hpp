@@ -33,7 +33,6 @@ class Problem {
   void add_objective_hessian(const double* x, double weight, double* h);
   void add_constraint_hessian(const double* x, int i, double weight, double* h);
 
-  long evaluations() const { return evaluations_; }
 
  private:
   void check_flag(int flag) const;
@@ -49,7 +48,6 @@ class Problem {
   std::vector<int> index1_;
   std::vector<int> index2_;
   std::vector<double> values_;
-  long evaluations_ = 0;
 };
 
 }  // namespace solver::detail

@@ -18,9 +18,16 @@
 // - once feasibility is within `efacc` and optimality within `eoacc`, Newton
 //   steps on the KKT system finish the solve: each step is a small convex QP
 //   whose solution picks the active constraints (dependent active gradients
-//   are handled by nonnegative least squares), repeated until the KKT
-//   residual stops falling, usually at rounding level. Variables that end on
-//   a bound are set to the bound exactly.
+//   are handled by nonnegative least squares), followed by the Newton step
+//   on the KKT system of those constraints, repeated until the steps reach
+//   rounding level. Variables that end on a bound are set to it exactly.
+// - a start that is not that near first tries two such Newton steps and
+//   keeps going only if they land within `efacc` and `eoacc` (a warm start
+//   from the solution of a nearby problem does; otherwise the outer
+//   iterations begin from the start as passed).
+// - multipliers: least-squares multipliers at the start judge how
+//   near it is and supply constraint curvature to the first subproblem; the
+//   augmented Lagrangian's estimates start from `lambda` as passed.
 //
 // Callback protocol (the library's): `flag` = 0 means evaluated, anything
 // else a failed evaluation. `x` points to n values, x[0] being variable 1.
@@ -29,8 +36,8 @@
 // lists and Hessians lower-triangle (row >= column) (row, column, value)
 // lists, with their count; repeated entries are summed. `lim` is the room
 // for entries (`jcnnzmax` for a constraint gradient, `hnnzmax` for a
-// Hessian), and the callback sets `lmem` true (and leaves the arrays alone)
-// when its entries do not fit. Only slots 1 to 6 are ever called.
+// Hessian, at most 2^20), and the callback sets `lmem` true (and leaves the
+// arrays alone) when its entries do not fit. Only slots 1 to 6 are called.
 #include <array>
 #include <functional>
 #include <memory>
