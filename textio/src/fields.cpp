@@ -28,8 +28,14 @@ std::string non_finite(double value, int w) {
 // printf with one precision argument and one double; exact decimal rounding
 // of the binary value, to nearest (ties to even on the exact value).
 std::string printf_real(const char* format, int precision, double value) {
-  const int length = std::snprintf(nullptr, 0, format, precision, value);
+  // One formatting pass into a buffer that holds every field the programs
+  // use; only a longer text (a huge precision) is formatted a second time.
+  char buffer[128];
+  const int length = std::snprintf(buffer, sizeof buffer, format, precision, value);
   if (length <= 0) return {};
+  if (static_cast<std::size_t>(length) < sizeof buffer) {
+    return std::string(buffer, static_cast<std::size_t>(length));
+  }
   std::string text(static_cast<std::size_t>(length), '\0');
   std::snprintf(text.data(), text.size() + 1, format, precision, value);
   return text;
