@@ -1,5 +1,6 @@
 #include "textio/fields.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -25,19 +26,26 @@ std::string non_finite(double value, int w) {
   return right_aligned(w >= 9 ? "-Infinity" : "-Inf", w);
 }
 
-// printf with one precision argument and one double; exact decimal rounding
-// of the binary value, to nearest (ties to even on the exact value).
-std::string printf_real(const char* format, int precision, double value) {
-  // One formatting pass into a buffer that holds every field the programs
-  // use; only a longer text (a huge precision) is formatted a second time.
-  char buffer[128];
-  const int length = std::snprintf(buffer, sizeof buffer, format, precision, value);
-  if (length <= 0) return {};
-  if (static_cast<std::size_t>(length) < sizeof buffer) {
-    return std::string(buffer, static_cast<std::size_t>(length));
+// The value with `precision` decimals in fixed or scientific form, rounded
+// exactly as printf rounds ("%.*f", "%.*e": to nearest on the exact binary
+// value), and with the point kept when precision is 0, as "%#" keeps it.
+std::string decimal_text(double value, int precision, std::chars_format form) {
+  char buffer[400];  // a fixed double has at most 309 digits before the point
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, form, precision);
+  std::string text;
+  if (result.ec == std::errc()) {
+    text.assign(buffer, result.ptr);
+  } else {
+    // Only a huge precision gets here.
+    const char* format = form == std::chars_format::fixed ? "%.*f" : "%.*e";
+    const int length = std::snprintf(nullptr, 0, format, precision, value);
+    text.assign(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+    std::snprintf(text.data(), text.size() + 1, format, precision, value);
   }
-  std::string text(static_cast<std::size_t>(length), '\0');
-  std::snprintf(text.data(), text.size() + 1, format, precision, value);
+  if (precision == 0) {
+    const std::size_t e = text.find('e');
+    text.insert(e == std::string::npos ? text.size() : e, 1, '.');
+  }
   return text;
 }
 
@@ -51,8 +59,8 @@ std::string format_f(double value, int w, int d) {
   if (!std::isfinite(value)) return non_finite(value, w);
   // The shortest possible form is "." and d digits ("0." when d is 0).
   if (d + 1 > w) return asterisks(w);
-  // '#' keeps the point when d is 0 ("12.").
-  std::string text = printf_real("%#.*f", d, value);
+  // The point stays when d is 0 ("12.").
+  std::string text = decimal_text(value, d, std::chars_format::fixed);
   const auto width = static_cast<std::size_t>(w);
   if (text.size() > width && d > 0) {
     // The zero before the point is optional and goes only for lack of room;
@@ -69,8 +77,8 @@ std::string format_es(double value, int w, int d) {
   if (!std::isfinite(value)) return non_finite(value, w);
   // The shortest possible form is "1." and d digits and "E+00".
   if (d + 6 > w) return asterisks(w);
-  // "%#.*e" gives [-]d.ddde(+|-)xx with two or three exponent digits.
-  const std::string text = printf_real("%#.*e", d, value);
+  // [-]d.ddde(+|-)xx with two or three exponent digits.
+  const std::string text = decimal_text(value, d, std::chars_format::scientific);
   const std::size_t e = text.find('e');
   if (e == std::string::npos || e + 2 >= text.size()) return asterisks(w);
   const std::string mantissa = text.substr(0, e);
