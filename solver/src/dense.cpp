@@ -95,16 +95,4 @@ bool householder_least_squares(double* a, int rows, int k, double* b, double ran
   return true;
 }
 
-double dot(const double* a, const double* b, int n) {
-  double s = 0.0;
-  for (int i = 0; i < n; ++i) s += a[i] * b[i];
-  return s;
-}
-
-double sup_norm(const double* a, int n) {
-  double s = 0.0;
-  for (int i = 0; i < n; ++i) s = std::max(s, std::fabs(a[i]));
-  return s;
-}
-
 }  // namespace solver::detail

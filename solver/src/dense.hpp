@@ -2,6 +2,8 @@
 // Dense kernels for the solver's tiny matrices. Square matrices are n x n,
 // row-major, full (both triangles held); a Cholesky factor is the lower
 // triangle of such an array. Sums run over increasing indices.
+#include <algorithm>
+#include <cmath>
 
 namespace solver::detail {
 
@@ -27,7 +29,18 @@ void lower_transpose_solve(const double* l, int n, double* b);
 bool householder_least_squares(double* a, int rows, int k, double* b, double rank_tolerance,
                                double* z);
 
-double dot(const double* a, const double* b, int n);
-double sup_norm(const double* a, int n);
+// Inline: called on rows of a few entries in the innermost loops, where a
+// call costs as much as the sum.
+inline double dot(const double* a, const double* b, int n) {
+  double s = 0.0;
+  for (int i = 0; i < n; ++i) s += a[i] * b[i];
+  return s;
+}
+
+inline double sup_norm(const double* a, int n) {
+  double s = 0.0;
+  for (int i = 0; i < n; ++i) s = std::max(s, std::fabs(a[i]));
+  return s;
+}
 
 }  // namespace solver::detail

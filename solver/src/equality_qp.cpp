@@ -19,6 +19,7 @@ void EqualityQp::reserve(int n, int k) {
   beta_.resize(sk);
   q_full_.resize(sn * sn);
   reduced_.resize(sn * sn);
+  hz_.resize(sn * sn);
   reduced_l_.resize(sn * sn);
   rhs_.resize(sn);
   work_.resize(std::max(sn, sk));
@@ -78,11 +79,16 @@ bool EqualityQp::solve(const double* h, const double* q, const double* rows, con
   }
   for (int c = 0; c < k; ++c) imposed_[perm_[c]] = c < rank ? 1 : 0;
   // Q = H_0 ... H_{rank-1}, explicitly (n x n, row-major q_full_[i*n + c]).
-  std::fill(q_full_.begin(), q_full_.begin() + n * n, 0.0);
-  for (int i = 0; i < n; ++i) q_full_[i * n + i] = 1.0;
+  // Entry by entry rather than zero-fill and diagonal: for n x n this small
+  // a library fill costs more than the stores.
+  for (int i = 0; i < n; ++i)
+    for (int c = 0; c < n; ++c) q_full_[i * n + c] = i == c ? 1.0 : 0.0;
+  // Columns c < j are still e_c when H_j is applied (the later reflectors
+  // touch rows from j + 1 on only), and H_j leaves those unchanged: they
+  // are skipped.
   for (int j = rank - 1; j >= 0; --j) {
     const double* v = at_.data() + static_cast<long>(j) * n;
-    for (int c = 0; c < n; ++c) {
+    for (int c = j; c < n; ++c) {
       double s = 0.0;
       for (int i = j; i < n; ++i) s += v[i] * q_full_[i * n + c];
       const double t = s / beta_[j];
@@ -112,15 +118,23 @@ bool EqualityQp::solve(const double* h, const double* q, const double* rows, con
       for (int i = 0; i < n; ++i) s += q_full_[i * n + rank + a] * g_[i];
       work_[rank + a] = -s;  // rank + a < n <= size
     }
-    for (int a = 0; a < nz; ++a) {
+    // H Z once (n x nz, row-major in hz_), then Z^T (H Z); only the lower
+    // triangle, the one cholesky reads. Each entry sums over increasing
+    // indices, skipping zero entries of Z.
+    for (int i = 0; i < n; ++i) {
       for (int bcol = 0; bcol < nz; ++bcol) {
+        double hz = 0.0;
+        for (int j = 0; j < n; ++j) hz += h[i * n + j] * q_full_[j * n + rank + bcol];
+        hz_[i * nz + bcol] = hz;
+      }
+    }
+    for (int a = 0; a < nz; ++a) {
+      for (int bcol = 0; bcol <= a; ++bcol) {
         double s = 0.0;
         for (int i = 0; i < n; ++i) {
           const double zi = q_full_[i * n + rank + a];
           if (zi == 0.0) continue;
-          double hz = 0.0;
-          for (int j = 0; j < n; ++j) hz += h[i * n + j] * q_full_[j * n + rank + bcol];
-          s += zi * hz;
+          s += zi * hz_[i * nz + bcol];
         }
         reduced_[a * nz + bcol] = s;
       }
@@ -140,7 +154,7 @@ bool EqualityQp::solve(const double* h, const double* q, const double* rows, con
   }
   // Multipliers: R lambda = -Y^T (q + H p).
   for (int i = 0; i < n; ++i) g_[i] = q[i] + dot(h + static_cast<long>(i) * n, p, n);
-  std::fill(mult, mult + k, 0.0);
+  for (int c = rank; c < k; ++c) mult[perm_[c]] = 0.0;  // the dependent rows
   for (int i = rank - 1; i >= 0; --i) {
     double s = 0.0;
     for (int r = 0; r < n; ++r) s -= q_full_[r * n + i] * g_[r];

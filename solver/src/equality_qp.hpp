@@ -22,7 +22,7 @@ class EqualityQp {
   bool imposed(int c) const { return imposed_[c] != 0; }
 
  private:
-  std::vector<double> at_, beta_, q_full_, reduced_, reduced_l_, rhs_, work_, g_, colnorm_;
+  std::vector<double> at_, beta_, q_full_, reduced_, hz_, reduced_l_, rhs_, work_, g_, colnorm_;
   std::vector<int> perm_;
   std::vector<char> imposed_;
 };

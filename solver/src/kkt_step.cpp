@@ -96,16 +96,14 @@ bool KktFinish::qp_step(const Box& box) {
       const int r = add_row(nullptr, 0.0, x[j] - box.l[j], 2 * m + j);
       row_free_sign_[r] = 0;
       double* rr = rows_.data() + static_cast<long>(r) * n;
-      std::fill(rr, rr + n, 0.0);
-      rr[j] = -1.0;
+      for (int c = 0; c < n; ++c) rr[c] = c == j ? -1.0 : 0.0;
       row_of_bound_lower_[j] = r;
     }
     if (std::fabs(box.u[j]) < kFarBound || x[j] == box.u[j]) {
       const int r = add_row(nullptr, 0.0, box.u[j] - x[j], 2 * m + n + j);
       row_free_sign_[r] = 0;
       double* rr = rows_.data() + static_cast<long>(r) * n;
-      std::fill(rr, rr + n, 0.0);
-      rr[j] = 1.0;
+      for (int c = 0; c < n; ++c) rr[c] = c == j ? 1.0 : 0.0;
       row_of_bound_upper_[j] = r;
     }
   }
@@ -127,9 +125,9 @@ bool KktFinish::qp_step(const Box& box) {
     }
   }
   if (previous_active_count_ > 0) {
-    std::fill(active_row_.begin(), active_row_.begin() + rows, 0);
     int found = 0;
     for (int r = 0; r < rows; ++r) {
+      active_row_[r] = 0;
       for (int a = 0; a < previous_active_count_; ++a)
         if (previous_active_code_[a] == row_code_[r]) {
           active_row_[r] = 1;
@@ -227,9 +225,16 @@ bool KktFinish::newton_on_active_rows(int rows, bool plain) {
     if (lhs - rhs_[r] > kFeasibilityTolerance * size) return false;
   }
   std::copy(pe_.begin(), pe_.begin() + n, p_.begin());
-  std::fill(mult_.begin(), mult_.begin() + rows, 0.0);
-  for (int a = 0; a < k; ++a) mult_[active_index_[a]] = multe_[a];
-  for (int r = 0; r < rows; ++r) active_row_[r] = active_row_[r] && imposed_row_[r];
+  // active_index_ increases with r: one pass places the multipliers and
+  // zeros the rest, without a separate fill.
+  for (int r = 0, a = 0; r < rows; ++r) {
+    if (a < k && active_index_[a] == r) {
+      mult_[r] = multe_[a++];
+      active_row_[r] = imposed_row_[r];
+    } else {
+      mult_[r] = 0.0;
+    }
+  }
   step_plain_ = plain;
   return true;
 }

@@ -21,10 +21,11 @@ void Problem::bind(const Callbacks& callbacks, int n, int m, std::span<const boo
   jacobian_room_ = std::min(jacobian_room, kMaxRoom);
   hessian_room_ = std::min(hessian_room, kMaxRoom);
   const auto room = static_cast<std::size_t>(std::max({jacobian_room_, hessian_room_, 1}));
-  if (index1_.size() < room) {
-    index1_.resize(room);
-    index2_.resize(room);
-    values_.resize(room);
+  if (room_ < room) {
+    index1_.reset(new int[room]);
+    index2_.reset(new int[room]);
+    values_.reset(new double[room]);
+    room_ = room;
   }
 }
 
@@ -63,7 +64,7 @@ void Problem::constraint_gradient(const double* x, int i, double* row) {
   int count = 0;
   bool lmem = false;
   int flag = 0;
-  callbacks_->evaljac(n_, x, i + 1, index1_.data(), values_.data(), count, jacobian_room_, lmem,
+  callbacks_->evaljac(n_, x, i + 1, index1_.get(), values_.get(), count, jacobian_room_, lmem,
                       flag);
   check_flag(flag);
   check_sparse(count, jacobian_room_, lmem);
@@ -93,7 +94,7 @@ void Problem::add_objective_hessian(const double* x, double weight, double* h) {
   int count = 0;
   bool lmem = false;
   int flag = 0;
-  callbacks_->evalh(n_, x, index1_.data(), index2_.data(), values_.data(), count, hessian_room_,
+  callbacks_->evalh(n_, x, index1_.get(), index2_.get(), values_.get(), count, hessian_room_,
                     lmem, flag);
   check_flag(flag);
   check_sparse(count, hessian_room_, lmem);
@@ -105,7 +106,7 @@ void Problem::add_constraint_hessian(const double* x, int i, double weight, doub
   int count = 0;
   bool lmem = false;
   int flag = 0;
-  callbacks_->evalhc(n_, x, i + 1, index1_.data(), index2_.data(), values_.data(), count,
+  callbacks_->evalhc(n_, x, i + 1, index1_.get(), index2_.get(), values_.get(), count,
                      hessian_room_, lmem, flag);
   check_flag(flag);
   check_sparse(count, hessian_room_, lmem);

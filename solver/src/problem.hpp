@@ -3,6 +3,8 @@
 // gradients and Hessians, with every protocol error turned into an
 // EvaluationFailure carrying its inform code. Constraint numbers here count
 // from 0; the callbacks get them from 1.
+#include <cstddef>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -45,9 +47,12 @@ class Problem {
   const bool* equatn_ = nullptr;
   int jacobian_room_ = 0;
   int hessian_room_ = 0;
-  std::vector<int> index1_;
-  std::vector<int> index2_;
-  std::vector<double> values_;
+  // Left uninitialised: the callbacks write them before they are read, and
+  // zero-filling a large room would cost more than the whole solve.
+  std::size_t room_ = 0;
+  std::unique_ptr<int[]> index1_;
+  std::unique_ptr<int[]> index2_;
+  std::unique_ptr<double[]> values_;
 };
 
 }  // namespace solver::detail
