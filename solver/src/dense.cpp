@@ -5,7 +5,19 @@
 
 namespace solver::detail {
 
-bool cholesky(const double* a, double shift, int n, double min_pivot, double* l) {
+namespace {
+
+// The kernels below take their size as a template argument when it is the
+// age model's 4 (the loops then unroll), at run time otherwise; kFixedN > 0
+// replaces runtime_n. The arithmetic and its order do not depend on which.
+template <int kFixedN>
+constexpr int size_of(int runtime_n) {
+  return kFixedN > 0 ? kFixedN : runtime_n;
+}
+
+template <int kFixedN>
+bool cholesky_sized(const double* a, double shift, int runtime_n, double min_pivot, double* l) {
+  const int n = size_of<kFixedN>(runtime_n);
   for (int j = 0; j < n; ++j) {
     double d = a[j * n + j] + shift;
     for (int k = 0; k < j; ++k) d -= l[j * n + k] * l[j * n + k];
@@ -20,6 +32,33 @@ bool cholesky(const double* a, double shift, int n, double min_pivot, double* l)
     for (int k = j + 1; k < n; ++k) l[j * n + k] = 0.0;
   }
   return true;
+}
+
+template <int kFixedN>
+void lower_solve_sized(const double* l, int runtime_n, double* b) {
+  const int n = size_of<kFixedN>(runtime_n);
+  for (int i = 0; i < n; ++i) {
+    double s = b[i];
+    for (int k = 0; k < i; ++k) s -= l[i * n + k] * b[k];
+    b[i] = s / l[i * n + i];
+  }
+}
+
+template <int kFixedN>
+void lower_transpose_solve_sized(const double* l, int runtime_n, double* b) {
+  const int n = size_of<kFixedN>(runtime_n);
+  for (int i = n - 1; i >= 0; --i) {
+    double s = b[i];
+    for (int k = i + 1; k < n; ++k) s -= l[k * n + i] * b[k];
+    b[i] = s / l[i * n + i];
+  }
+}
+
+}  // namespace
+
+bool cholesky(const double* a, double shift, int n, double min_pivot, double* l) {
+  if (n == 4) return cholesky_sized<4>(a, shift, n, min_pivot, l);
+  return cholesky_sized<0>(a, shift, n, min_pivot, l);
 }
 
 double cholesky_with_shift(const double* a, int n, double first_shift, double pivot_tolerance,
@@ -39,23 +78,21 @@ double cholesky_with_shift(const double* a, int n, double first_shift, double pi
 }
 
 void lower_solve(const double* l, int n, double* b) {
-  for (int i = 0; i < n; ++i) {
-    double s = b[i];
-    for (int k = 0; k < i; ++k) s -= l[i * n + k] * b[k];
-    b[i] = s / l[i * n + i];
-  }
+  if (n == 4) return lower_solve_sized<4>(l, n, b);
+  lower_solve_sized<0>(l, n, b);
 }
 
 void lower_transpose_solve(const double* l, int n, double* b) {
-  for (int i = n - 1; i >= 0; --i) {
-    double s = b[i];
-    for (int k = i + 1; k < n; ++k) s -= l[k * n + i] * b[k];
-    b[i] = s / l[i * n + i];
-  }
+  if (n == 4) return lower_transpose_solve_sized<4>(l, n, b);
+  lower_transpose_solve_sized<0>(l, n, b);
 }
 
-bool householder_least_squares(double* a, int rows, int k, double* b, double rank_tolerance,
-                               double* z) {
+namespace {
+
+template <int kFixedRows>
+bool householder_least_squares_sized(double* a, int runtime_rows, int k, double* b,
+                                     double rank_tolerance, double* z) {
+  const int rows = size_of<kFixedRows>(runtime_rows);
   for (int j = 0; j < k; ++j) {
     double* col = a + static_cast<long>(j) * rows;
     double original = 0.0;
@@ -93,6 +130,14 @@ bool householder_least_squares(double* a, int rows, int k, double* b, double ran
     z[j] = s / a[static_cast<long>(j) * rows + j];
   }
   return true;
+}
+
+}  // namespace
+
+bool householder_least_squares(double* a, int rows, int k, double* b, double rank_tolerance,
+                               double* z) {
+  if (rows == 4) return householder_least_squares_sized<4>(a, rows, k, b, rank_tolerance, z);
+  return householder_least_squares_sized<0>(a, rows, k, b, rank_tolerance, z);
 }
 
 }  // namespace solver::detail

@@ -31,6 +31,17 @@ void EqualityQp::reserve(int n, int k) {
 
 bool EqualityQp::solve(const double* h, const double* q, const double* rows, const double* b,
                        int n, int k, double* p, double* mult) {
+  // The age model's subproblems have 4 variables: with the size known at
+  // compile time the loops over the variables unroll; the arithmetic and
+  // its order are the same as for any other n.
+  if (n == 4) return solve_sized<4>(h, q, rows, b, k, p, mult, n);
+  return solve_sized<0>(h, q, rows, b, k, p, mult, n);
+}
+
+template <int kFixedN>
+bool EqualityQp::solve_sized(const double* h, const double* q, const double* rows,
+                             const double* b, int k, double* p, double* mult, int runtime_n) {
+  const int n = kFixedN > 0 ? kFixedN : runtime_n;
   // A^T, column-major n x k: column c is row c of the constraints.
   for (int c = 0; c < k; ++c) {
     std::copy(rows + static_cast<long>(c) * n, rows + static_cast<long>(c + 1) * n,

@@ -22,6 +22,11 @@ class EqualityQp {
   bool imposed(int c) const { return imposed_[c] != 0; }
 
  private:
+  // n is kFixedN when that is positive, runtime_n otherwise.
+  template <int kFixedN>
+  bool solve_sized(const double* h, const double* q, const double* rows, const double* b, int k,
+                   double* p, double* mult, int runtime_n);
+
   std::vector<double> at_, beta_, q_full_, reduced_, hz_, reduced_l_, rhs_, work_, g_, colnorm_;
   std::vector<int> perm_;
   std::vector<char> imposed_;
