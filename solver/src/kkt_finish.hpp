@@ -67,6 +67,10 @@ class KktFinish {
                     double epsopt);
   void ensure_hessian(Problem& problem);
   bool qp_step(const Box& box);
+  // n is kFixedN when that is positive, n_ otherwise.
+  template <int kFixedN>
+  bool qp_step_sized(const Box& box);
+  template <int kFixedN>
   bool newton_on_active_rows(int rows, bool plain);
   void keep_best(const Evaluated& e, double f);
 

@@ -18,8 +18,17 @@ constexpr double kFeasibilityTolerance = 1e-9;  // relative, for the inactive ro
 constexpr double kFarBound = 1e20;
 }  // namespace
 
+// The age model's subproblems have 4 variables: with the size known at
+// compile time the loops over the variables unroll; the arithmetic and its
+// order are the same as for any other n.
 bool KktFinish::qp_step(const Box& box) {
-  const int n = n_;
+  if (n_ == 4) return qp_step_sized<4>(box);
+  return qp_step_sized<0>(box);
+}
+
+template <int kFixedN>
+bool KktFinish::qp_step_sized(const Box& box) {
+  const int n = kFixedN > 0 ? kFixedN : n_;
   const int m = m_;
   const double* x = x_.data();
 
@@ -135,7 +144,7 @@ bool KktFinish::qp_step(const Box& box) {
         }
     }
     solved = found == previous_active_count_ &&
-             (newton_on_active_rows(rows, true) || newton_on_active_rows(rows, false));
+             (newton_on_active_rows<kFixedN>(rows, true) || newton_on_active_rows<kFixedN>(rows, false));
   }
   if (!solved) {
     if (!qp_.solve(lq_.data(), q_.data(), rows_.data(), rhs_.data(), n, rows, p_.data(),
@@ -145,7 +154,7 @@ bool KktFinish::qp_step(const Box& box) {
       if (!std::isfinite(p_[j])) return false;
     for (int r = 0; r < rows; ++r) active_row_[r] = mult_[r] > 0.0 ? 1 : 0;
     step_plain_ = false;
-    if (!newton_on_active_rows(rows, true)) newton_on_active_rows(rows, false);
+    if (!newton_on_active_rows<kFixedN>(rows, true)) newton_on_active_rows<kFixedN>(rows, false);
   }
   previous_active_count_ = 0;
   for (int r = 0; r < rows; ++r)
@@ -181,8 +190,9 @@ bool KktFinish::qp_step(const Box& box) {
 // rows has no such cancellation and gives p = 0 exactly at a vertex that is
 // already a solution; it replaces the QP's step when its multipliers have
 // the signs the QP found and it keeps the inactive rows satisfied.
+template <int kFixedN>
 bool KktFinish::newton_on_active_rows(int rows, bool plain) {
-  const int n = n_;
+  const int n = kFixedN > 0 ? kFixedN : n_;
   int k = 0;
   for (int r = 0; r < rows; ++r) {
     if (!active_row_[r]) continue;
