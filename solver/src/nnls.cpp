@@ -27,7 +27,9 @@ void Nnls::reserve(int rows, int cols) {
   excluded_.resize(c);
 }
 
-bool Nnls::solve_on_passive(const double* e, int rows, const double* f) {
+template <int kFixedRows>
+bool Nnls::solve_on_passive(const double* e, int runtime_rows, const double* f) {
+  const int rows = kFixedRows > 0 ? kFixedRows : runtime_rows;
   for (int p = 0; p < npassive_; ++p) {
     const double* col = e + static_cast<long>(passive_[p]) * rows;
     std::copy(col, col + rows, qr_.data() + static_cast<long>(p) * rows);
@@ -37,7 +39,17 @@ bool Nnls::solve_on_passive(const double* e, int rows, const double* f) {
                                    z_.data());
 }
 
+// The multiplier estimates of the age model's subproblems have 4 rows (its
+// variables): with that known at compile time the loops over the rows
+// unroll; the arithmetic and its order are the same for any other size.
 bool Nnls::solve(const double* e, int rows, int cols, const double* f, double* u) {
+  if (rows == 4) return solve_sized<4>(e, rows, cols, f, u);
+  return solve_sized<0>(e, rows, cols, f, u);
+}
+
+template <int kFixedRows>
+bool Nnls::solve_sized(const double* e, int runtime_rows, int cols, const double* f, double* u) {
+  const int rows = kFixedRows > 0 ? kFixedRows : runtime_rows;
   std::fill(u, u + cols, 0.0);
   std::fill(in_passive_.begin(), in_passive_.begin() + cols, 0);
   std::fill(excluded_.begin(), excluded_.begin() + cols, 0);
@@ -67,7 +79,7 @@ bool Nnls::solve(const double* e, int rows, int cols, const double* f, double* u
     in_passive_[entering] = 1;
     bool first = true;
     for (;;) {
-      const bool independent = solve_on_passive(e, rows, f);
+      const bool independent = solve_on_passive<kFixedRows>(e, rows, f);
       if (first && (!independent || !(z_[npassive_ - 1] > 0.0))) {
         // Dependent on the passive columns, or pointing the wrong way after
         // rounding: it cannot enter now.

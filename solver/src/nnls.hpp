@@ -17,7 +17,11 @@ class Nnls {
   const double* residual() const { return r_.data(); }
 
  private:
-  bool solve_on_passive(const double* e, int rows, const double* f);
+  // rows is kFixedRows when that is positive, runtime_rows otherwise.
+  template <int kFixedRows>
+  bool solve_sized(const double* e, int runtime_rows, int cols, const double* f, double* u);
+  template <int kFixedRows>
+  bool solve_on_passive(const double* e, int runtime_rows, const double* f);
 
   std::vector<double> r_;        // f - E u
   std::vector<double> z_;        // least-squares solution on the passive columns
