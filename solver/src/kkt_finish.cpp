@@ -27,6 +27,7 @@ void KktFinish::reserve(int n, int m) {
   jac_.resize(sm * sn);
   h_.resize(sn * sn);
   gl_.resize(sn);
+  ulp_.resize(sn);
   hq_.resize(sn * sn);
   lq_.resize(sn * sn);
   q_.resize(sn);
@@ -75,7 +76,7 @@ KktFinish::Evaluated KktFinish::measure(Problem& problem, const Box& box, const 
   // Only needed, and only worth its cost, when epsopt is missed.
   if (e.measures.nlpsupn > epsopt) {
     ensure_hessian(problem);
-    e.floor = gradient_rounding_floor(h_.data(), x_.data(), n);
+    e.floor = gradient_rounding_floor(h_.data(), x_.data(), n, ulp_.data());
   }
   const double a = e.measures.cnorm / epsfeas;
   const double b = e.measures.snorm / epsfeas;

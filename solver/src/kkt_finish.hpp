@@ -79,7 +79,7 @@ class KktFinish {
   const bool* equatn_ = nullptr;
   ConvexQp qp_;
   EqualityQp equality_qp_;
-  std::vector<double> x_, lam_, c_, gf_, jac_, h_, gl_;
+  std::vector<double> x_, lam_, c_, gf_, jac_, h_, gl_, ulp_;
   std::vector<double> hq_, lq_, q_, rows_, rhs_, mult_, p_, xn_, lamn_;
   std::vector<int> row_of_bound_lower_, row_of_bound_upper_;
   std::vector<char> bound_pushed_;

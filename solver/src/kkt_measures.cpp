@@ -45,15 +45,15 @@ bool meets_tolerances(const KktMeasures& k, double epsfeas, double epsopt, doubl
   return k.cnorm <= epsfeas && k.snorm <= epsfeas && k.nlpsupn <= epsopt + rounding_floor;
 }
 
-double gradient_rounding_floor(const double* h, const double* x, int n) {
+double gradient_rounding_floor(const double* h, const double* x, int n, double* ulp) {
+  for (int k = 0; k < n; ++k) {
+    const double ax = std::fabs(x[k]);
+    ulp[k] = std::nextafter(ax, std::numeric_limits<double>::infinity()) - ax;
+  }
   double floor = 0.0;
   for (int j = 0; j < n; ++j) {
     double s = 0.0;
-    for (int k = 0; k < n; ++k) {
-      const double ax = std::fabs(x[k]);
-      const double ulp = std::nextafter(ax, std::numeric_limits<double>::infinity()) - ax;
-      s += std::fabs(h[j * n + k]) * ulp;
-    }
+    for (int k = 0; k < n; ++k) s += std::fabs(h[j * n + k]) * ulp[k];
     floor = std::max(floor, s);
   }
   return std::isfinite(floor) ? floor : 0.0;

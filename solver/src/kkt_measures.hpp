@@ -26,7 +26,8 @@ double projected_gradient_norm(const double* x, const double* g, const Box& box,
 bool meets_tolerances(const KktMeasures& k, double epsfeas, double epsopt, double rounding_floor);
 
 // sup_j sum_k |H_jk| ulp(x_k): how far rounding of x alone can move the
-// Lagrangian gradient, H its Hessian.
-double gradient_rounding_floor(const double* h, const double* x, int n);
+// Lagrangian gradient, H its Hessian. ulp: room for n values (the ulps of
+// x, formed once rather than once per row).
+double gradient_rounding_floor(const double* h, const double* x, int n, double* ulp);
 
 }  // namespace solver::detail
