@@ -58,9 +58,10 @@ void KktFinish::reserve(int n, int m) {
   best_c_.resize(sm);
 }
 
+template <int kFixedN>
 KktFinish::Evaluated KktFinish::measure(Problem& problem, const Box& box, const double* lambda,
                                         double epsfeas, double epsopt) {
-  const int n = n_;
+  const int n = kFixedN > 0 ? kFixedN : n_;
   const int m = m_;
   // Lagrangian gradient: grad f, then lambda_i grad c_i for i = 1..m.
   std::copy(gf_.begin(), gf_.begin() + n, gl_.begin());
@@ -87,9 +88,10 @@ KktFinish::Evaluated KktFinish::measure(Problem& problem, const Box& box, const 
   return e;
 }
 
+template <int kFixedN>
 KktFinish::Evaluated KktFinish::evaluate(Problem& problem, const Box& box, double epsfeas,
                                          double epsopt) {
-  const int n = n_;
+  const int n = kFixedN > 0 ? kFixedN : n_;
   const int m = m_;
   const double* x = x_.data();
   f_ = problem.objective(x);
@@ -98,7 +100,7 @@ KktFinish::Evaluated KktFinish::evaluate(Problem& problem, const Box& box, doubl
   for (int i = 0; i < m; ++i)
     problem.constraint_gradient(x, i, jac_.data() + static_cast<long>(i) * n);
   hessian_valid_ = false;
-  return measure(problem, box, lam_.data(), epsfeas, epsopt);
+  return measure<kFixedN>(problem, box, lam_.data(), epsfeas, epsopt);
 }
 
 // Hessian of the Lagrangian at x_ with the multipliers lam_, evaluated only
@@ -123,15 +125,27 @@ void KktFinish::keep_best(const Evaluated& e, double f) {
   std::copy(c_.begin(), c_.begin() + m_, best_c_.begin());
 }
 
+// The age model's subproblems have 4 variables: with the size known at
+// compile time the loops over the variables unroll; the arithmetic and its
+// order are the same as for any other n.
 FinishResult KktFinish::run(Problem& problem, const Box& box, const FinishTolerances& tolerances,
                             bool trial, const StartValues* start, double* x, double* lambda,
                             double& f, double* c) {
-  const double epsfeas = tolerances.epsfeas;
-  const double epsopt = tolerances.epsopt;
   n_ = problem.n();
   m_ = problem.m();
   equatn_ = problem.equatn();
-  const int n = n_;
+  if (n_ == 4) return run_sized<4>(problem, box, tolerances, trial, start, x, lambda, f, c);
+  return run_sized<0>(problem, box, tolerances, trial, start, x, lambda, f, c);
+}
+
+template <int kFixedN>
+FinishResult KktFinish::run_sized(Problem& problem, const Box& box,
+                                  const FinishTolerances& tolerances, bool trial,
+                                  const StartValues* start, double* x, double* lambda, double& f,
+                                  double* c) {
+  const double epsfeas = tolerances.epsfeas;
+  const double epsopt = tolerances.epsopt;
+  const int n = kFixedN > 0 ? kFixedN : n_;
   const int m = m_;
   std::copy(x, x + n, x_.begin());
   for (int i = 0; i < m; ++i) lam_[i] = equatn_[i] ? lambda[i] : std::max(lambda[i], 0.0);
@@ -146,9 +160,9 @@ FinishResult KktFinish::run(Problem& problem, const Box& box, const FinishTolera
     std::copy(start->objective_gradient, start->objective_gradient + n, gf_.begin());
     std::copy(start->jacobian, start->jacobian + static_cast<long>(m) * n, jac_.begin());
     hessian_valid_ = false;
-    current = measure(problem, box, lam_.data(), epsfeas, epsopt);
+    current = measure<kFixedN>(problem, box, lam_.data(), epsfeas, epsopt);
   } else {
-    current = evaluate(problem, box, epsfeas, epsopt);
+    current = evaluate<kFixedN>(problem, box, epsfeas, epsopt);
   }
   keep_best(current, f_);
   double previous_step = std::numeric_limits<double>::infinity();
@@ -156,7 +170,7 @@ FinishResult KktFinish::run(Problem& problem, const Box& box, const FinishTolera
   for (int k = 0; k < kMaxSteps; ++k) {
     if (current.merit == 0.0) break;
     ensure_hessian(problem);
-    if (!qp_step(box)) break;
+    if (!qp_step<kFixedN>(box)) break;
     // Negligible: every component moves by at most a few units in its last
     // place, or by a few units in the last place of its previous move (a
     // component converging to 0 shrinks its moves by rounding each step).
@@ -171,7 +185,7 @@ FinishResult KktFinish::run(Problem& problem, const Box& box, const FinishTolera
     }
     if (negligible) {
       // Same point to rounding; the new multipliers may still measure better.
-      const Evaluated alternative = measure(problem, box, lamn_.data(), epsfeas, epsopt);
+      const Evaluated alternative = measure<kFixedN>(problem, box, lamn_.data(), epsfeas, epsopt);
       if (alternative.merit < current.merit) {
         std::copy(lamn_.begin(), lamn_.begin() + m, lam_.begin());
         current = alternative;
@@ -197,7 +211,7 @@ FinishResult KktFinish::run(Problem& problem, const Box& box, const FinishTolera
     for (int j = 0; j < n; ++j) previous_move_[j] = std::fabs(xn_[j] - x_[j]);
     std::copy(xn_.begin(), xn_.begin() + n, x_.begin());
     std::copy(lamn_.begin(), lamn_.begin() + m, lam_.begin());
-    current = evaluate(problem, box, epsfeas, epsopt);
+    current = evaluate<kFixedN>(problem, box, epsfeas, epsopt);
     ++result.iterations;
     keep_best(current, f_);
     if (trial && k + 1 == kTrialSteps &&

@@ -62,14 +62,19 @@ class KktFinish {
     double merit = 0.0;
     double floor = 0.0;
   };
+  // n is kFixedN when that is positive, n_ otherwise.
+  template <int kFixedN>
+  FinishResult run_sized(Problem& problem, const Box& box, const FinishTolerances& tolerances,
+                         bool trial, const StartValues* start, double* x, double* lambda,
+                         double& f, double* c);
+  template <int kFixedN>
   Evaluated evaluate(Problem& problem, const Box& box, double epsfeas, double epsopt);
+  template <int kFixedN>
   Evaluated measure(Problem& problem, const Box& box, const double* lambda, double epsfeas,
                     double epsopt);
   void ensure_hessian(Problem& problem);
-  bool qp_step(const Box& box);
-  // n is kFixedN when that is positive, n_ otherwise.
   template <int kFixedN>
-  bool qp_step_sized(const Box& box);
+  bool qp_step(const Box& box);
   template <int kFixedN>
   bool newton_on_active_rows(int rows, bool plain);
   void keep_best(const Evaluated& e, double f);

@@ -18,16 +18,8 @@ constexpr double kFeasibilityTolerance = 1e-9;  // relative, for the inactive ro
 constexpr double kFarBound = 1e20;
 }  // namespace
 
-// The age model's subproblems have 4 variables: with the size known at
-// compile time the loops over the variables unroll; the arithmetic and its
-// order are the same as for any other n.
-bool KktFinish::qp_step(const Box& box) {
-  if (n_ == 4) return qp_step_sized<4>(box);
-  return qp_step_sized<0>(box);
-}
-
 template <int kFixedN>
-bool KktFinish::qp_step_sized(const Box& box) {
+bool KktFinish::qp_step(const Box& box) {
   const int n = kFixedN > 0 ? kFixedN : n_;
   const int m = m_;
   const double* x = x_.data();
@@ -248,5 +240,9 @@ bool KktFinish::newton_on_active_rows(int rows, bool plain) {
   step_plain_ = plain;
   return true;
 }
+
+// The sizes run() dispatches on (kkt_finish.cpp).
+template bool KktFinish::qp_step<4>(const Box& box);
+template bool KktFinish::qp_step<0>(const Box& box);
 
 }  // namespace solver::detail
