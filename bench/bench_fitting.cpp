@@ -51,21 +51,13 @@ class BenchDir {
   int saved_stdout_ = -1;
 };
 
+// The main program's set-up, without the fits.
 void prepare(fitting::MainRecord& r) {
   fitting::read_survey_table(fitting::kSurveyPath, r);
-  const auto samples = static_cast<std::size_t>(r.samples);
-  r.t.resize(samples);
-  r.y.resize(samples);
-  for (std::size_t i = 0; i < samples; ++i) r.t[i] = r.data[i * fitting::kSurveyColumns];
-  r.fit.x.assign(r.n, 0.0);
-  for (auto* v : {&r.fit.xk, &r.fit.xtrial, &r.fit.nu_l, &r.fit.nu_u, &r.fit.opt_cond}) {
-    v->assign(r.n - 1, 0.0);
-  }
-  r.fit.faux.assign(samples, 0.0);
-  r.fit.indices.assign(samples, 0.0);
-  r.fit.idelta.assign(samples, 0);
+  fitting::create_arrays(r);
   fitting::fix_solver_settings(r.solver, r.n);
-  r.outliers.assign(30 * samples, 0);
+  fitting::set_ages(r);
+  fitting::create_outlier_record(r);
 }
 
 void BM_MixedTest(benchmark::State& state) {

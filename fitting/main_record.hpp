@@ -26,4 +26,15 @@ struct MainRecord {
   std::array<textio::OutputFile, 3> iteration_files;
 };
 
+// The arrays sized by the survey count (after the table is read): t, y and
+// the fit state's arrays. A failed allocation ends the program with the
+// allocation message.
+void create_arrays(MainRecord& r);
+
+// t(i) = the age of survey row i.
+void set_ages(MainRecord& r);
+
+// The outlier record, 3 x samples x (sup - inf + 1) zeros.
+void create_outlier_record(MainRecord& r);
+
 }  // namespace fitting

@@ -11,19 +11,12 @@
 #include "ovo_subproblem.hpp"
 #include "sort/dsort.hpp"
 #include "textio/fatal_error.hpp"
-#include "textio/free_format.hpp"
 #include "textio/program.hpp"
 #include "textio/standard_output.hpp"
 
 namespace fitting {
 
 namespace {
-
-[[noreturn]] void allocation_error() {
-  textio::print_line(textio::FreeLine().text("Allocation error in main program").str());
-  // A failed fit must not look like a successful run.
-  throw textio::ProgramExit{textio::kFatalExitStatus};
-}
 
 // Sorts the errors at p with their sample numbers, starting from sample
 // order, and returns the q-th smallest.
@@ -107,7 +100,7 @@ FitResult ovo_algorithm(int q, int noutliers, std::span<const double> t, std::sp
       lambda.assign(m, 0.0);
       state.grad.assign(static_cast<std::size_t>(m) * np, 0.0);
     } catch (const std::bad_alloc&) {
-      allocation_error();
+      textio::allocation_error_exit();
     }
     for (int i = 0; i < m; ++i) {
       equatn[i] = false;

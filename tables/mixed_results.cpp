@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <new>
 
-#include "allocation_error.hpp"
 #include "survey_groups.hpp"
+#include "textio/program.hpp"
 
 namespace tables {
 
@@ -48,7 +48,7 @@ std::vector<MixedRow> read_mixed_results(const OutlierRange& range, TableFiles& 
   try {
     results.reserve(static_cast<std::size_t>(std::min(k, kInitialRows)));
   } catch (const std::bad_alloc&) {
-    report_allocation_error();
+    textio::allocation_error_exit();
   }
   for (std::int64_t l = 1; l <= k; ++l) {
     // 64-bit: with out_inf near the 32-bit limits the count leaves 32 bits
@@ -58,7 +58,7 @@ std::vector<MixedRow> read_mixed_results(const OutlierRange& range, TableFiles& 
     try {
       results.push_back(row);
     } catch (const std::bad_alloc&) {
-      report_allocation_error();
+      textio::allocation_error_exit();
     }
   }
   return results;

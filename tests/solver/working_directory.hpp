@@ -3,7 +3,8 @@
 // without a ".silent" file in it; the previous working directory comes back
 // at the end.
 #include <filesystem>
-#include <string>
+
+#include "program_run.hpp"
 
 namespace solver_test {
 
@@ -16,7 +17,7 @@ class ScopedWorkingDirectory {
 
  private:
   std::filesystem::path previous_;
-  std::filesystem::path directory_;
+  test_support::ScratchDir directory_;
 };
 
 }  // namespace solver_test

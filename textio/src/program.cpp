@@ -7,6 +7,8 @@
 #include <string>
 
 #include "textio/fatal_error.hpp"
+#include "textio/free_format.hpp"
+#include "textio/standard_output.hpp"
 
 namespace textio {
 
@@ -43,6 +45,11 @@ int run_program(std::string_view program_name, const std::function<void()>& body
     std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program_name.size()), program_name.data(), message.c_str());
   }
   return status;
+}
+
+void allocation_error_exit() {
+  print_line(FreeLine().text("Allocation error in main program").str());
+  throw ProgramExit{kFatalExitStatus};
 }
 
 }  // namespace textio

@@ -22,4 +22,9 @@ struct ProgramExit {
   int status;
 };
 
+// Prints "Allocation error in main program" in free format on standard
+// output and ends the program through ProgramExit with kFatalExitStatus: a
+// run that could not obtain its memory must not report success.
+[[noreturn]] void allocation_error_exit();
+
 }  // namespace textio
