@@ -93,7 +93,7 @@ struct Settings {
   double efacc = 1e-4;     // cnorm at which the finishing Newton phase may start
   double eoacc = 1e-4;     // nlpsupn at which the finishing Newton phase may start
   std::string outputfnm = std::string(80, ' ');  // must be blank: no output file
-  std::string specfnm = std::string(80, ' ');    // must be blank: no specification file
+  std::string specfnm = std::string(80, ' ');    // must be blank: no file of solver options
   int nvparam = 1;                                // parameter lines read from vparam (0..10)
   std::array<std::string, 10> vparam{};           // "KEYWORD value" lines; blank lines are skipped
 };
