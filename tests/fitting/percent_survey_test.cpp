@@ -44,8 +44,8 @@ std::string percent_table(const std::string& table) {
 
 struct SolveCounts {
   std::map<int, int> informs;  // inform value -> solves
-  int reports = 0;              // solver status lines
-  int subproblems = 0;          // trials in the iteration tables
+  int reports = 0;             // solver status lines
+  int subproblems = 0;         // trials in the iteration tables
 };
 
 // The solver's status line ("... inform <k>: <text>") gives a solve; an

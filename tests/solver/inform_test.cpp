@@ -8,9 +8,8 @@
 #include <string>
 
 #include "dense_problem.hpp"
+#include "bundled_gradients.hpp"
 #include "hock_schittkowski.hpp"
-#include "ovo_cases.hpp"
-#include "ovo_subproblem.hpp"
 
 namespace {
 
@@ -233,21 +232,21 @@ TEST(EvaluationFailed, MalformedEntriesAndNonFiniteStart) {
   EXPECT_EQ(nan_start.run().inform, solver::kEvaluationFailed);
 }
 
-// The OVO subproblem's callbacks need 4 entries per constraint gradient and
+// The OVO subproblem needs 4 entries per constraint gradient and
 // 3 per constraint Hessian: less room is reported as such.
 TEST(NotEnoughRoom, ConstraintGradientAndHessian) {
-  const fitting::FitState state = solver_test::ovo_state(0, solver_test::first_samples(3), 0.1);
-  const solver::Callbacks cb = fitting::ovo_callbacks(state);
+  const solver_test::OvoProblem problem = solver_test::bundled_ovo(0, 3, 0.1);
+  const solver::Callbacks cb = solver_test::ovo_problem_callbacks(problem);
   for (const bool gradient : {true, false}) {
     solver::Settings settings = standard_settings();
     (gradient ? settings.jcnnzmax : settings.hnnzmax) = gradient ? 3 : 2;
-    std::vector<double> x = {state.xk[0], state.xk[1], state.xk[2], 0.0};
+    std::vector<double> x = {problem.xk[0], problem.xk[1], problem.xk[2], 0.0};
     std::vector<double> lambda(3, 0.0);
-    const std::vector<double> l = {0, 0, 0, -1e20}, u = {1e20, 1e20, 1e20, 0};
     const Flags no(std::vector<int>(3, 0));
     solver::Outputs out;
     solver::Workspace w;
-    solver::algencan(cb, settings, 4, x, l, u, 3, lambda, no.span(), no.span(),
+    solver::algencan(cb, settings, 4, x, solver_test::ovo_lower_bounds(),
+                     solver_test::ovo_upper_bounds(), 3, lambda, no.span(), no.span(),
                      solver_test::six_slots_coded(), false, out, w);
     EXPECT_EQ(out.inform, solver::kNotEnoughRoom) << (gradient ? "jcnnzmax" : "hnnzmax");
   }

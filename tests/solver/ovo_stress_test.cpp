@@ -44,8 +44,8 @@ struct ScaleFigures {
   std::array<int, 6> informs{};  // solver::Inform values 0..5
   int other_informs = 0;
   int kkt_failures = 0;
-  double worst = 0.0;          // over all solves
-  double worst_solved = 0.0;   // over the solves that report inform 0
+  double worst = 0.0;         // over all solves
+  double worst_solved = 0.0;  // over the solves that report inform 0
 };
 
 struct StressResult {
@@ -60,8 +60,8 @@ std::string cell_name(double scale, double sigma, int m, int draw, const char* s
 }
 
 // Counts the solve in its scale's figures; a failure is kept with its cell.
-void record(const OvoProblem& p, const OvoRun& run, const std::string& cell,
-            ScaleFigures& figures, std::vector<std::string>& failures) {
+void record(const OvoProblem& p, const OvoRun& run, const std::string& cell, ScaleFigures& figures,
+            std::vector<std::string>& failures) {
   const solver_test::KktResidual kkt = solver_test::ovo_kkt_residual(p, run.x, run.lambda);
   const int inform = run.outputs.inform;
   ++figures.solves;
@@ -76,8 +76,8 @@ void record(const OvoProblem& p, const OvoRun& run, const std::string& cell,
   if (inform == solver::kSolved) figures.worst_solved = std::max(figures.worst_solved, kkt.worst);
   if (inform == solver::kSolved && kkt_ok) return;
   std::ostringstream s;
-  s << cell << ": inform " << inform << ", relative KKT residual " << kkt.worst << " ("
-    << kkt.where << "), z " << run.x[3];
+  s << cell << ": inform " << inform << ", relative KKT residual " << kkt.worst << " (" << kkt.where
+    << "), z " << run.x[3];
   failures.push_back(s.str());
 }
 
@@ -88,8 +88,8 @@ std::uint64_t seed_of(std::size_t scale, std::size_t sigma, int m, int draw) {
 
 // Cold at sigma, then warm at 5 sigma; both solves recorded.
 void solve_cell(std::size_t scale, std::size_t sigma, int m, int draw, StressResult& result) {
-  OvoProblem p = solver_test::generated_ovo(kScales[scale], kSigmas[sigma], m,
-                                            seed_of(scale, sigma, m, draw));
+  OvoProblem p =
+      solver_test::generated_ovo(kScales[scale], kSigmas[sigma], m, seed_of(scale, sigma, m, draw));
   ScaleFigures& figures = result.by_scale[scale];
   solver::Workspace workspace;
   const OvoRun cold = solver_test::solve_ovo_cold(p, workspace);
@@ -119,7 +119,8 @@ std::string summary_table(const StressResult& result) {
 std::string failure_list(const std::vector<std::string>& failures) {
   std::ostringstream s;
   s << failures.size() << " solves failed";
-  for (std::size_t k = 0; k < failures.size() && k < kFailuresShown; ++k) s << "\n  " << failures[k];
+  for (std::size_t k = 0; k < failures.size() && k < kFailuresShown; ++k)
+    s << "\n  " << failures[k];
   if (failures.size() > kFailuresShown) s << "\n  ...";
   return s.str();
 }

@@ -6,9 +6,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "bundled_gradients.hpp"
 #include "dense_problem.hpp"
-#include "ovo_cases.hpp"
-#include "ovo_subproblem.hpp"
 
 namespace {
 std::atomic<long> g_allocations{0};
@@ -32,28 +31,27 @@ namespace {
 using solver_test::Flags;
 
 struct OvoCall {
-  fitting::FitState state;
+  solver_test::OvoProblem problem;
   solver::Callbacks callbacks;
-  std::vector<double> x, lambda, l, u;
+  std::vector<double> x, lambda;
   Flags no;
   solver::Settings settings = solver_test::standard_settings();
   solver::Outputs out;
 
   OvoCall(int m, double sigma)
-      : state(solver_test::ovo_state(2, solver_test::first_samples(m), sigma)),
-        callbacks(fitting::ovo_callbacks(state)),
+      : problem(solver_test::bundled_ovo(2, m, sigma)),
+        callbacks(solver_test::ovo_problem_callbacks(problem)),
         x(4),
         lambda(static_cast<std::size_t>(m)),
-        l{0, 0, 0, -1e20},
-        u{1e20, 1e20, 1e20, 0},
         no(std::vector<int>(static_cast<std::size_t>(m), 0)) {}
 
   // Resets the start in place (no allocation) and solves.
   void solve(solver::Workspace& w) {
-    for (int j = 0; j < 3; ++j) x[j] = state.xk[j];
+    for (int j = 0; j < 3; ++j) x[j] = problem.xk[j];
     x[3] = 0.0;
     std::fill(lambda.begin(), lambda.end(), 0.0);
-    solver::algencan(callbacks, settings, 4, x, l, u, state.m, lambda, no.span(), no.span(),
+    solver::algencan(callbacks, settings, 4, x, solver_test::ovo_lower_bounds(),
+                     solver_test::ovo_upper_bounds(), problem.m(), lambda, no.span(), no.span(),
                      solver_test::six_slots_coded(), false, out, w);
   }
 };

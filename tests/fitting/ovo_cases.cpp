@@ -5,6 +5,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "disease.hpp"
 #include "model.hpp"
 
 namespace solver_test {
@@ -30,9 +31,7 @@ const Survey& bundled_survey() {
 }
 
 std::array<double, 3> starting_point(int disease) {
-  static const std::array<std::array<double, 3>, 3> points = {
-      {{0.197, 0.287, 0.021}, {0.156, 0.25, 0.0}, {0.0628, 0.178, 0.02}}};
-  return points.at(static_cast<std::size_t>(disease));
+  return fitting::kDiseases.at(static_cast<std::size_t>(disease)).starting_point;
 }
 
 fitting::FitState ovo_state(int disease, const std::vector<int>& samples, double sigma) {
