@@ -26,6 +26,10 @@ void run(fitting::MainRecord& r) {
 }  // namespace
 
 int main() {
-  fitting::MainRecord record;
-  return textio::run_program("seropositives", [&record] { run(record); });
+  // Standard output carries the iteration tables; the record lives inside
+  // the frame, so every result file is closed before output/ is unlocked.
+  return textio::run_program("seropositives", textio::StandardOutput::kResults, [] {
+    fitting::MainRecord record;
+    run(record);
+  });
 }

@@ -1,6 +1,7 @@
 #include "main_record.hpp"
 
 #include <new>
+#include <string>
 
 #include "textio/program.hpp"
 
@@ -30,7 +31,8 @@ void create_arrays(MainRecord& r) {
     r.fit.nu_u.assign(np, 0.0);
     r.fit.opt_cond.assign(np, 0.0);
   } catch (const std::bad_alloc&) {
-    textio::allocation_error_exit();
+    textio::allocation_error_exit("out of memory for the arrays of " + std::to_string(samples) +
+                                  " survey rows");
   }
 }
 
@@ -39,10 +41,12 @@ void set_ages(MainRecord& r) {
 }
 
 void create_outlier_record(MainRecord& r) {
+  const std::size_t entries = 3 * row_count(r) * static_cast<std::size_t>(r.sup - r.inf + 1);
   try {
-    r.outliers.assign(3 * row_count(r) * static_cast<std::size_t>(r.sup - r.inf + 1), 0);
+    r.outliers.assign(entries, 0);
   } catch (const std::bad_alloc&) {
-    textio::allocation_error_exit();
+    textio::allocation_error_exit("out of memory for the outlier record of " + std::to_string(entries) +
+                                  " entries");
   }
 }
 

@@ -1,12 +1,15 @@
 #include "mixed_test.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <ctime>
 #include <span>
 #include <string>
 
 #include "ovo_algorithm.hpp"
 #include "disease.hpp"
+#include "survey_table.hpp"
+#include "textio/fatal_error.hpp"
 #include "textio/fields.hpp"
 #include "textio/free_format.hpp"
 #include "textio/output_file.hpp"
@@ -32,6 +35,32 @@ std::span<int> outlier_block(MainRecord& record, std::size_t disease, int out_su
   return std::span<int>(record.outliers).subspan(start, count);
 }
 
+// q = samples - noutliers, which leaves 32 bits for a survey count near
+// -2^31. Every q below 1 fails alike in the fit, so 0 stands for all of them.
+int order_index(int samples, int noutliers) {
+  const std::int64_t q = std::int64_t{samples} - noutliers;
+  return q < 1 ? 0 : static_cast<int>(q);
+}
+
+// The fit, with a fit that keeps no sample reported as what it is: a survey
+// count too small for the outlier range. The fit has printed what it prints
+// before it finds that out (the sort's message for a count below 1).
+FitResult run_fit(int noutliers, std::size_t d, int out_sup, const OvoSettings& settings,
+                  MainRecord& record) {
+  const int samples = record.samples;
+  try {
+    return ovo_algorithm(order_index(samples, noutliers), noutliers, record.t, record.y, samples,
+                         record.n, settings, outlier_block(record, d, out_sup, noutliers), record.fit,
+                         record.solver);
+  } catch (const OrderIndexError&) {
+    throw textio::FatalError(std::string(kSurveyPath) + ": survey count " + std::to_string(samples) +
+                             " cannot give a fit with " + std::to_string(noutliers) +
+                             (noutliers == 1 ? " outlier" : " outliers") +
+                             ": every fit needs more survey rows than outliers, at least " +
+                             std::to_string(out_sup + std::int64_t{1}));
+  }
+}
+
 }  // namespace
 
 void mixed_test(int out_inf, int out_sup, MainRecord& record) {
@@ -50,15 +79,12 @@ void mixed_test(int out_inf, int out_sup, MainRecord& record) {
 
     for (int noutliers = out_inf; noutliers <= out_sup; ++noutliers) {
       const double start = cpu_seconds();
-      const int q = samples - noutliers;
       textio::print_line("");
       textio::print_line(textio::blanks(1) + textio::format_a("Number of outliers: ", 20) +
                          textio::format_i(noutliers, 2));
       for (int j = 0; j < 3; ++j) record.fit.xk[j] = disease.starting_point[j];
 
-      const FitResult fit = ovo_algorithm(q, noutliers, record.t, record.y, samples, record.n,
-                                          settings, outlier_block(record, d, out_sup, noutliers),
-                                          record.fit, record.solver);
+      const FitResult fit = run_fit(noutliers, d, out_sup, settings, record);
       const double finish = cpu_seconds();
 
       textio::print_line(

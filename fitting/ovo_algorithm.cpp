@@ -28,9 +28,8 @@ double order_value(const double* p, int q, std::span<const double> t, std::span<
   }
   dsort(state.faux.data(), state.indices.data(), samples, kSortFlag);
   if (q < 1 || q > samples) {
-    throw textio::FatalError("order index q = " + std::to_string(q) + " lies outside 1 to " +
-                             std::to_string(samples) +
-                             ": a fit needs fewer outliers than survey rows");
+    throw OrderIndexError("order index q = " + std::to_string(q) + " lies outside 1 to " +
+                          std::to_string(samples) + ": a fit needs fewer outliers than survey rows");
   }
   return state.faux[q - 1];
 }
@@ -100,7 +99,8 @@ FitResult ovo_algorithm(int q, int noutliers, std::span<const double> t, std::sp
       lambda.assign(m, 0.0);
       state.grad.assign(static_cast<std::size_t>(m) * np, 0.0);
     } catch (const std::bad_alloc&) {
-      textio::allocation_error_exit();
+      textio::allocation_error_exit("out of memory for the arrays of an index set of " + std::to_string(m) +
+                                    " samples");
     }
     for (int i = 0; i < m; ++i) {
       equatn[i] = false;

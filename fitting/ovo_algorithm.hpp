@@ -5,6 +5,7 @@
 #include <span>
 
 #include "fit_state.hpp"
+#include "textio/fatal_error.hpp"
 #include "solver_setup.hpp"
 
 namespace fitting {
@@ -31,10 +32,16 @@ struct FitResult {
   int n_eval = 0;      // order-value evaluations: 1 + the subproblems solved
 };
 
+// An order index q outside 1 to samples: the fit cannot keep q samples.
+class OrderIndexError : public textio::FatalError {
+ public:
+  using textio::FatalError::FatalError;
+};
+
 // The starting point is read from state.xk. t and y hold the samples'
 // ages and observed proportions; outliers receives noutliers sample numbers,
-// the largest error last. A q outside 1..samples ends the program with a
-// FatalError before the table is printed.
+// the largest error last. A q outside 1..samples throws OrderIndexError
+// after the first sort, before the table is printed.
 FitResult ovo_algorithm(int q, int noutliers, std::span<const double> t, std::span<const double> y,
                         int samples, int n, const OvoSettings& settings, std::span<int> outliers,
                         FitState& state, SolverSetup& setup);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
 
 #include "survey_groups.hpp"
 #include "textio/program.hpp"
@@ -48,7 +49,7 @@ std::vector<MixedRow> read_mixed_results(const OutlierRange& range, TableFiles& 
   try {
     results.reserve(static_cast<std::size_t>(std::min(k, kInitialRows)));
   } catch (const std::bad_alloc&) {
-    textio::allocation_error_exit();
+    textio::allocation_error_exit("out of memory for the mixed-test table");
   }
   for (std::int64_t l = 1; l <= k; ++l) {
     // 64-bit: with out_inf near the 32-bit limits the count leaves 32 bits
@@ -58,7 +59,7 @@ std::vector<MixedRow> read_mixed_results(const OutlierRange& range, TableFiles& 
     try {
       results.push_back(row);
     } catch (const std::bad_alloc&) {
-      textio::allocation_error_exit();
+      textio::allocation_error_exit("out of memory for row " + std::to_string(l) + " of the mixed-test table");
     }
   }
   return results;

@@ -50,7 +50,7 @@ SurveyGroups read_survey_groups(textio::InputFile& survey) {
   for (std::int64_t i = 1; i <= count; ++i) {  // 64-bit: the count may be INT32_MAX
     make_room_for_row(disease_data, count, survey.path());
     SurveyRow row;
-    survey.read_reals(row);
+    survey.read_row(row, i, count);
     disease_data.push_back(row);
   }
 

@@ -7,7 +7,7 @@
 #include "write_tables.hpp"
 
 int main() {
-  return textio::run_program("texreport2", [] {
+  return textio::run_program("texreport2", textio::StandardOutput::kMessagesOnly, [] {
     // The survey table is read whole before any other file is opened, so a
     // bad table leaves every output file as it was.
     textio::InputFile survey("output/seropositives.txt");

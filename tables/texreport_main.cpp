@@ -6,7 +6,7 @@
 #include "write_tables.hpp"
 
 int main() {
-  return textio::run_program("texreport", [] {
+  return textio::run_program("texreport", textio::StandardOutput::kMessagesOnly, [] {
     tables::TableFiles files;
     tables::write_tables(tables::builtin_survey_groups(), files, tables::kTexreportWidths);
   });

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -187,7 +188,8 @@ TEST_F(BundledRun, WrittenResultsAgreeWithTheErrorsAtTheWrittenPoint) {
 
 TEST_F(BundledRun, EveryFitEndsStationaryOrAtTheIterationLimit) {
   const auto out = lines_of(result_->out);
-  const std::string rule = " " + std::string(77, '-');
+  std::string rule(78, '-');  // a blank and 77 dashes
+  rule[0] = ' ';
   int fits = 0;
   for (std::size_t i = 1; i < out.size(); ++i) {
     // A closing rule follows the last row of a table (never row 0 or the header).
@@ -241,7 +243,9 @@ INSTANTIATE_TEST_SUITE_P(
                     BadInput{"value_not_a_number", "11\n1 0.2 0.1 0.1 0\n2 0.3 x 0.2 0\n",
                              "line 3"},
                     BadInput{"fewer_rows", "11\n1 0.2 0.1 0.1 0\n2 0.3 0.1 0.2 0\n",
-                             "end of file"},
+                             "output/seropositives.txt: row 3 of 11 is missing (end of file at line 4)"},
+                    BadInput{"last_row_short", "2\n1 0.2 0.1 0.1 0\n2 0.3 0.1 0.2\n",
+                             "output/seropositives.txt: row 2 of 2 has 4 of 5 numbers (end of file at line 4)"},
                     BadInput{"huge_count", "2147483647\n1 0.2 0.1 0.1 0\n", "too large"}),
     [](const testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
 
@@ -260,29 +264,56 @@ std::string first_rows(int rows) {
   return table;
 }
 
-TEST(SeropositivesRun, TenRowsStopAtTheFitThatKeepsNoSample) {
-  WorkDir work(first_rows(10));
+// A survey count that cannot give every fit: the fits that can run write
+// their lines, the first that cannot ends the run with one message line
+// naming the survey table and its count. Counts near -2^31 take no signed
+// overflow on the way (the sanitizer build would stop at one).
+struct CountCase {
+  const char* name;
+  std::string table;
+  int fits_written;        // measles lines before the failure
+  bool sort_message;       // the sort reports a count below 1 first
+  std::string message;     // the whole of standard error
+};
+
+void PrintTo(const CountCase& c, std::ostream* out) { *out << c.name; }
+
+class CountWithoutFit : public testing::TestWithParam<CountCase> {};
+
+TEST_P(CountWithoutFit, EndsNamingTheTableAndTheCount) {
+  const CountCase& c = GetParam();
+  WorkDir work(c.table);
   const RunResult r = work.run();
-  EXPECT_NE(r.status, 0);
-  EXPECT_NE(r.err.find("q = 0"), std::string::npos) << r.err;
-  EXPECT_EQ(lines_of(work.file("fobj_mixed_measles.txt")).size(), 9u);
-  EXPECT_EQ(lines_of(work.file("iterations_mixed_measles.txt")).size(), 9u);
-  EXPECT_EQ(lines_of(work.file("solutions_mixed_measles.txt")).size(), 9u);
-  for (const char* absent : {"num_mixed_test.txt", "solutions_ovo.txt", "outliers.txt",
-                             "fobj_mixed_mumps.txt"}) {
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "seropositives: output/seropositives.txt: " + c.message +
+                       ": every fit needs more survey rows than outliers, at least 11\n");
+  const std::string sort_message = " The number of values to be sorted is not positive.\n";
+  EXPECT_EQ(r.out.find(sort_message) != std::string::npos, c.sort_message) << r.out;
+  if (c.sort_message) {
+    EXPECT_TRUE(r.out.ends_with(" Number of outliers:  1\n" + sort_message)) << r.out;
+  }
+  if (c.fits_written == 0) {
+    EXPECT_FALSE(work.has("fobj_mixed_measles.txt"));
+  } else {
+    EXPECT_EQ(lines_of(work.file("fobj_mixed_measles.txt")).size(), static_cast<std::size_t>(c.fits_written));
+    EXPECT_EQ(lines_of(work.file("iterations_mixed_measles.txt")).size(), static_cast<std::size_t>(c.fits_written));
+    EXPECT_EQ(lines_of(work.file("solutions_mixed_measles.txt")).size(), static_cast<std::size_t>(c.fits_written));
+  }
+  for (const char* absent : {"num_mixed_test.txt", "solutions_ovo.txt", "outliers.txt", "fobj_mixed_mumps.txt"}) {
     EXPECT_FALSE(work.has(absent)) << absent;
   }
 }
 
-TEST(SeropositivesRun, NoRowsStopAtTheFirstFitAfterTheSortMessage) {
-  WorkDir work("0\n");
-  const RunResult r = work.run();
-  EXPECT_NE(r.status, 0);
-  EXPECT_NE(r.out.find(" The number of values to be sorted is not positive.\n"), std::string::npos)
-      << r.out;
-  EXPECT_NE(r.err.find("q = -1"), std::string::npos) << r.err;
-  EXPECT_FALSE(work.has("fobj_mixed_measles.txt"));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Counts, CountWithoutFit,
+    testing::Values(
+        CountCase{"zero", "0\n", 0, true, "survey count 0 cannot give a fit with 1 outlier"},
+        CountCase{"minus_one", "-1\n", 0, true, "survey count -1 cannot give a fit with 1 outlier"},
+        CountCase{"most_negative", "-2147483648\n", 0, true,
+                  "survey count -2147483648 cannot give a fit with 1 outlier"},
+        CountCase{"one", first_rows(1), 0, false, "survey count 1 cannot give a fit with 1 outlier"},
+        CountCase{"ten", first_rows(10), 9, false, "survey count 10 cannot give a fit with 10 outliers"}),
+    [](const testing::TestParamInfo<CountCase>& info) { return std::string(info.param.name); });
 
 TEST(SeropositivesRun, ElevenRowsRunEveryFit) {
   WorkDir work(first_rows(11));
@@ -306,6 +337,94 @@ TEST(SeropositivesRun, UnwritableResultFiles) {
       EXPECT_NE(r.status, 0);
       EXPECT_NE(r.err.find(std::string("output/") + name), std::string::npos) << r.err;
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> output_listing(const WorkDir& work) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(work.output())) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Without its standard output the run would lose the iteration tables, and
+// the first result file opened would take them: it does not start.
+TEST(SeropositivesRun, ClosedStandardOutputEndsBeforeAnyFile) {
+  WorkDir work(first_rows(11));
+  test_support::RunOptions closed;
+  closed.close_output = true;
+  const RunResult r = run_in(SEROPOSITIVES_EXE, work.dir.path(), closed);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "seropositives: standard output is closed: it must take the progress of the run; "
+            "no file was read or written\n");
+  EXPECT_EQ(output_listing(work), std::vector<std::string>{"seropositives.txt"});
+  closed.close_error = true;
+  EXPECT_EQ(run_in(SEROPOSITIVES_EXE, work.dir.path(), closed).status, 1);
+  EXPECT_EQ(output_listing(work), std::vector<std::string>{"seropositives.txt"});
+}
+
+// Closed standard input or error: held on /dev/null, the run writes the same
+// files as one with every descriptor open.
+TEST(SeropositivesRun, ClosedInputOrErrorLeavesTheResultsAlone) {
+  WorkDir reference(first_rows(11));
+  ASSERT_EQ(reference.run().status, 0);
+  for (const bool input : {true, false}) {
+    SCOPED_TRACE(input ? "standard input closed" : "standard error closed");
+    WorkDir work(first_rows(11));
+    test_support::RunOptions closed;
+    closed.close_input = input;
+    closed.close_error = !input;
+    const RunResult r = run_in(SEROPOSITIVES_EXE, work.dir.path(), closed);
+    EXPECT_EQ(r.status, 0);
+    const auto names = output_listing(work);
+    EXPECT_EQ(names, output_listing(reference));
+    for (const std::string& name : names) {
+      if (name != "seropositives.txt") {
+        EXPECT_EQ(work.file(name), reference.file(name)) << name;
+      }
+    }
+  }
+}
+
+// Memory that runs out, while the rows are read or after: the line on
+// standard output, one message on standard error, status 1. A limit on the
+// address space cannot be set under AddressSanitizer, which reserves
+// terabytes of it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSpaceCanBeLimited = false;
+#else
+constexpr bool kAddressSpaceCanBeLimited = true;
+#endif
+
+TEST(SeropositivesRun, AllocationFailureIsReportedOnStandardError) {
+  if (!kAddressSpaceCanBeLimited) GTEST_SKIP() << "address space limits do not work with AddressSanitizer";
+  std::string table = "100000\n";
+  for (int i = 0; i < 100000; ++i) table += std::to_string(i % 60) + " 0.5 0.4 0.3 0\n";
+  WorkDir work(table);
+  struct {
+    long limit_kib;
+    const char* message;  // after "seropositives: out of memory for "
+  } const cases[] = {
+      {8000, "row "},             // the survey table grows past it
+      {12000, ""},                // the limit of the report: wherever it runs out
+      {16000, "the outlier record of 3000000 entries"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "ulimit -v " << c.limit_kib);
+    test_support::RunOptions limited;
+    limited.address_space_kib = c.limit_kib;
+    const RunResult r = run_in(SEROPOSITIVES_EXE, work.dir.path(), limited);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.ends_with(" Allocation error in main program\n")) << r.out;
+    const std::string prefix = std::string("seropositives: out of memory for ") + c.message;
+    EXPECT_TRUE(r.err.starts_with(prefix)) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(output_listing(work), std::vector<std::string>{"seropositives.txt"});
   }
 }
 

@@ -207,7 +207,13 @@ INSTANTIATE_TEST_SUITE_P(
         {"CountNotAnInteger", [](auto rows) { return "29.0\n" + join(rows); },
          "output/seropositives.txt, line 1"},
         {"FewerRowsThanTheCount", [](auto rows) { return "31\n" + join(rows) + "70 1 1 1 1\n"; },
-         "output/seropositives.txt, line 32"},
+         "output/seropositives.txt: row 31 of 31 is missing (end of file at line 32)"},
+        {"LastRowShort",
+         [](auto rows) {
+           rows.back().erase(rows.back().find_last_of(' '));  // drop the fifth value and the line end
+           return "29\n" + join(rows);
+         },
+         "output/seropositives.txt: row 29 of 29 has 4 of 5 numbers (end of file at line 31)"},
         {"MalformedRowAfterThe29th",
          [](auto rows) { return "30\n" + join(rows) + "70 0.5 O.5 0.5 1\n"; },
          "output/seropositives.txt, line 31"},
@@ -227,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The count is a claim of the file: rows are held only as they are
         // read, so a count of 2^31 - 1 ends at the first missing row.
         {"CountOf2147483647", [](auto rows) { return "2147483647\n" + join(rows); },
-         "output/seropositives.txt, line 31"},
+         "output/seropositives.txt: row 30 of 2147483647 is missing (end of file at line 31)"},
         {"CountBelow29", [](auto rows) { return "28\n" + join(rows); }, "line 1: the survey count is"},
         {"CountZero", [](auto rows) { return "0\n" + join(rows); }, "line 1: the survey count is"},
         {"CountNegative", [](auto) { return std::string("-5\n"); }, "line 1: the survey count is"},

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -197,6 +198,34 @@ TEST_F(InputFileTest, LongLinesAndTokens) {
   } catch (const FatalError& e) {
     EXPECT_EQ(std::string(e.what()), path("f.txt") + ", line 4: expected a real number, found '" +
                                          std::string(40, 'x') + "...'");
+  }
+}
+
+// A table whose file ends early names the row and how much of it was there;
+// a value that is not a number keeps its line.
+TEST_F(InputFileTest, RowsCutShortByTheEnd) {
+  struct {
+    const char* content;  // a count, then rows of five numbers
+    std::string error;    // after the file name
+  } const cases[] = {
+      {"2\n1 2 3 4 5\n1 2 3 4", ": row 2 of 2 has 4 of 5 numbers (end of file at line 4)"},
+      {"2\n1 2 3 4 5\n1 2\n3\n\n", ": row 2 of 2 has 3 of 5 numbers (end of file at line 6)"},
+      {"3\n1 2 3 4 5\n", ": row 2 of 3 is missing (end of file at line 3)"},
+      {"2147483647\n1 2 3 4 5\n", ": row 2 of 2147483647 is missing (end of file at line 3)"},
+      {"2\n1 2 3 4 5\n1 2 x 4 5\n", ", line 3: expected a real number, found 'x'"},
+  };
+  for (const auto& c : cases) {
+    write_file("table.txt", c.content);
+    InputFile file(path("table.txt"));
+    const std::int64_t rows = file.read_int();
+    std::string error;
+    try {
+      double row[5];
+      for (std::int64_t i = 1; i <= rows; ++i) file.read_row(row, i, rows);
+    } catch (const FatalError& e) {
+      error = e.what();
+    }
+    EXPECT_EQ(error, path("table.txt") + c.error) << c.content;
   }
 }
 

@@ -132,6 +132,12 @@ void InputFile::fail(long line, const std::string& what) const {
   throw FatalError(path_ + ", line " + std::to_string(line) + ": " + what);
 }
 
+void InputFile::fail_at_end() const {
+  const long missing = line_number_ + 1;
+  throw EndOfFile(path_ + ", line " + std::to_string(missing) + ": end of file while reading", missing,
+                  values_read_);
+}
+
 bool InputFile::next_line() {
   line_.clear();
   position_ = 0;
@@ -157,7 +163,8 @@ bool InputFile::next_line() {
 }
 
 void InputFile::begin_read() {
-  if (!next_line()) fail(line_number_ + 1, "end of file while reading");
+  values_read_ = 0;
+  if (!next_line()) fail_at_end();
 }
 
 std::string_view InputFile::next_token(bool first, const char* expected) {
@@ -167,7 +174,7 @@ std::string_view InputFile::next_token(bool first, const char* expected) {
   for (;;) {
     while (position_ < line_.size() && is_blank(line_[position_])) ++position_;
     if (position_ >= line_.size()) {
-      if (!next_line()) fail(line_number_ + 1, "end of file while reading");
+      if (!next_line()) fail_at_end();
       continue;
     }
     if (line_[position_] == ',') {
@@ -221,6 +228,19 @@ void InputFile::read_reals(std::span<double> values) {
       case RealStatus::kOutOfRange:
         fail(line_number_, "real number out of the range of a double, found " + quoted(token));
     }
+    values_read_ = k + 1;
+  }
+}
+
+void InputFile::read_row(std::span<double> values, std::int64_t row, std::int64_t rows) {
+  try {
+    read_reals(values);
+  } catch (const EndOfFile& end) {
+    const std::string where = "(end of file at line " + std::to_string(end.missing_line()) + ")";
+    const std::string which = "row " + std::to_string(row) + " of " + std::to_string(rows);
+    if (end.values_read() == 0) throw FatalError(path_ + ": " + which + " is missing " + where);
+    throw FatalError(path_ + ": " + which + " has " + std::to_string(end.values_read()) + " of " +
+                     std::to_string(values.size()) + " numbers " + where);
   }
 }
 

@@ -24,6 +24,8 @@
 //   "output/seropositives.txt, line 3: expected a real number, found 'abc'"
 //   "output/fobj_mixed_mumps.txt, line 4: end of file while reading"
 // (at the end of the file the line named is the one that is missing).
+// read_row names instead the row that the file cut short:
+//   "output/seropositives.txt: row 29 of 29 has 4 of 5 numbers (end of file at line 31)"
 // Memory use is bounded by the length of the longest line read.
 #include <cstddef>
 #include <cstdint>
@@ -32,7 +34,22 @@
 #include <string>
 #include <string_view>
 
+#include "textio/fatal_error.hpp"
+
 namespace textio {
+
+// The end of the file in the middle of a read.
+class EndOfFile : public FatalError {
+ public:
+  EndOfFile(const std::string& message, long missing_line, std::size_t values_read)
+      : FatalError(message), missing_line_(missing_line), values_read_(values_read) {}
+  long missing_line() const { return missing_line_; }     // the first line the file lacks
+  std::size_t values_read() const { return values_read_; }  // values the read had taken
+
+ private:
+  long missing_line_;
+  std::size_t values_read_;
+};
 
 class InputFile {
  public:
@@ -47,6 +64,8 @@ class InputFile {
   double read_real();
   // One read of values.size() reals.
   void read_reals(std::span<double> values);
+  // read_reals for row `row` of a table of `rows` rows.
+  void read_row(std::span<double> values, std::int64_t row, std::int64_t rows);
 
   const std::string& path() const { return path_; }
   // The number of the line read last (0 before the first read).
@@ -60,6 +79,7 @@ class InputFile {
   // The next value of the current read (`first`: the first value of it).
   std::string_view next_token(bool first, const char* expected);
   [[noreturn]] void fail(long line, const std::string& what) const;
+  [[noreturn]] void fail_at_end() const;
 
   // Implementation state; see input_file.cpp.
   std::string path_;
@@ -68,6 +88,7 @@ class InputFile {
   std::size_t position_ = 0;
   long line_number_ = 0;
   bool have_line_ = false;
+  std::size_t values_read_ = 0;  // of the read under way
 };
 
 }  // namespace textio
