@@ -1,7 +1,10 @@
 #include "solver/algencan.hpp"
 
+#include <algorithm>
+
 #include "arguments.hpp"
-#include "outer_iterations.hpp"
+#include "method/augmented_lagrangian.hpp"
+#include "method/penalty_function.hpp"
 #include "report.hpp"
 #include "workspace.hpp"
 
@@ -26,37 +29,51 @@ const char* inform_text(int inform) {
   }
 }
 
-Workspace::Workspace() : impl_(std::make_unique<Impl>()) {}
-Workspace::~Workspace() = default;
+namespace {
 
-void Workspace::Impl::reserve(int n_new, int m_new) {
-  // Only growth allocates; a smaller problem reuses the buffers.
-  if (n_new <= n && m_new <= m) return;
-  n = std::max(n, n_new);
-  m = std::max(m, m_new);
-  const auto sn = static_cast<std::size_t>(n);
-  const auto sm = static_cast<std::size_t>(m);
-  inner.reserve(n, m);
-  finish.reserve(n, m);
-  estimate.reserve(n, m);
-  c.resize(sm);
-  lambda_bar.resize(sm);
-  lambda.resize(sm);
-  lambda_hat.resize(sm);
-  trial_x.resize(sn);
-  trial_lambda.resize(sm);
-  trial_c.resize(sm);
-  gradient.resize(sn);
-  objective_gradient.resize(sn);
-  jacobian.resize(sm * sn);
+// The start as the method takes it: x projected on the box, the
+// multipliers safeguarded.
+void load_start(detail::WorkspaceBuffers& w, const detail::Box& box, const double* x,
+                const double* lambda) {
+  const int n = w.problem.n();
+  const int m = w.problem.m();
+  for (int j = 0; j < n; ++j) w.current.x[j] = std::clamp(x[j], box.l[j], box.u[j]);
+  for (int i = 0; i < m; ++i)
+    w.current.lambda[i] = detail::safeguarded_multiplier(lambda[i], w.problem.equatn()[i]);
+  w.scaling = detail::ScaleFactors{};
 }
+
+// The point and the multipliers of the problem as given:
+// lambda_i = lambda_s,i sc_i / sf.
+Outputs hand_back(const detail::WorkspaceBuffers& w, const detail::MethodResult& result,
+                  double* x, double* lambda) {
+  const int n = w.problem.n();
+  const int m = w.problem.m();
+  std::copy(w.current.x.begin(), w.current.x.begin() + n, x);
+  Outputs outputs;
+  if (w.scaling.inhibited) {
+    std::copy(w.current.lambda.begin(), w.current.lambda.begin() + m, lambda);
+    outputs.f = w.current.f;
+  } else {
+    const double sf = w.scaling.objective;
+    for (int i = 0; i < m; ++i) lambda[i] = w.current.lambda[i] * w.constraint_scale[i] / sf;
+    outputs.f = w.current.f / sf;
+  }
+  outputs.cnorm = result.measures.cnorm;
+  outputs.snorm = result.measures.snorm;
+  outputs.nlpsupn = result.measures.nlpsupn;
+  outputs.inform = result.inform;
+  return outputs;
+}
+
+}  // namespace
 
 void algencan(const Callbacks& callbacks, const Settings& settings, int n, std::span<double> x,
               std::span<const double> l, std::span<const double> u, int m,
               std::span<double> lambda, std::span<const bool> equatn, std::span<const bool> linear,
               const std::array<bool, 11>& coded, bool checkder, Outputs& outputs,
               Workspace& workspace) {
-  Workspace::Impl& w = workspace.impl();
+  detail::WorkspaceBuffers& w = WorkspaceAccess::buffers(workspace);
   if (w.silent < 0) w.silent = detail::silent_file_present() ? 1 : 0;
   detail::Parameters parameters;
   const bool parameters_valid = detail::read_parameters(settings, parameters);
@@ -67,14 +84,17 @@ void algencan(const Callbacks& callbacks, const Settings& settings, int n, std::
                                                     equatn, linear, coded, checkder)) {
     outputs = Outputs{};
     outputs.inform = kInvalidArgument;
-    report.summary(n, m, outputs, counts);
+    report.summary(n, m, outputs, counts, detail::ScaleFactors{});
     return;
   }
   w.reserve(n, m);
   w.problem.bind(callbacks, n, m, equatn, settings.jcnnzmax, settings.hnnzmax);
   const detail::Box box{l.data(), u.data()};
-  outputs = detail::solve(w, settings, box, x.data(), lambda.data(), report, counts);
-  report.summary(n, m, outputs, counts);
+  load_start(w, box, x.data(), lambda.data());
+  detail::AugmentedLagrangian method(w, settings, box, report, counts);
+  const detail::MethodResult result = method.run();
+  outputs = hand_back(w, result, x.data(), lambda.data());
+  report.summary(n, m, outputs, counts, w.scaling);
 }
 
 }  // namespace solver

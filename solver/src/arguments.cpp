@@ -4,13 +4,24 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <string>
 #include <string_view>
 
 namespace solver::detail {
 
 namespace {
 
+// The settings' texts are 80-column fields, blank but for a few
+// characters: runs of spaces are compared a field at a time (a memcmp), and
+// only what remains is looked at character by character.
 bool blank(std::string_view s) {
+  static const std::string spaces(80, ' ');
+  const std::string_view field = spaces;
+  while (!s.empty()) {
+    const std::size_t run = std::min(s.size(), field.size());
+    if (s.compare(0, run, field.substr(0, run)) != 0) break;
+    s.remove_prefix(run);
+  }
   return std::all_of(s.begin(), s.end(), [](char ch) { return ch == ' ' || ch == '\t'; });
 }
 

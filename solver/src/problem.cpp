@@ -20,6 +20,10 @@ void Problem::bind(const Callbacks& callbacks, int n, int m, std::span<const boo
   // handle, and a bound on what a huge setting would allocate.
   jacobian_room_ = std::min(jacobian_room, kMaxRoom);
   hessian_room_ = std::min(hessian_room, kMaxRoom);
+  scaled_ = false;
+  objective_scale_ = 1.0;
+  if (constraint_scale_.size() < static_cast<std::size_t>(m)) constraint_scale_.resize(m);
+  std::fill(constraint_scale_.begin(), constraint_scale_.begin() + m, 1.0);
   const auto room = static_cast<std::size_t>(std::max({jacobian_room_, hessian_room_, 1}));
   if (room_ < room) {
     index1_.reset(new int[room]);
@@ -27,6 +31,12 @@ void Problem::bind(const Callbacks& callbacks, int n, int m, std::span<const boo
     values_.reset(new double[room]);
     room_ = room;
   }
+}
+
+void Problem::set_scaling(double objective_scale, const double* constraint_scale) {
+  scaled_ = true;
+  objective_scale_ = objective_scale;
+  std::copy(constraint_scale, constraint_scale + m_, constraint_scale_.begin());
 }
 
 void Problem::check_flag(int flag) const {
@@ -43,13 +53,15 @@ double Problem::objective(const double* x) {
   int flag = 0;
   callbacks_->evalf(n_, x, f, flag);
   check_flag(flag);
-  return f;
+  return scaled_ ? objective_scale_ * f : f;
 }
 
 void Problem::objective_gradient(const double* x, double* g) {
   int flag = 0;
   callbacks_->evalg(n_, x, g, flag);
   check_flag(flag);
+  if (scaled_)
+    for (int j = 0; j < n_; ++j) g[j] *= objective_scale_;
 }
 
 double Problem::constraint(const double* x, int i) {
@@ -57,7 +69,7 @@ double Problem::constraint(const double* x, int i) {
   int flag = 0;
   callbacks_->evalc(n_, x, i + 1, c, flag);
   check_flag(flag);
-  return c;
+  return scaled_ ? constraint_scale_[i] * c : c;
 }
 
 void Problem::constraint_gradient(const double* x, int i, double* row) {
@@ -74,6 +86,8 @@ void Problem::constraint_gradient(const double* x, int i, double* row) {
     if (j < 1 || j > n_) throw EvaluationFailure{kEvaluationFailed};
     row[j - 1] += values_[k];
   }
+  if (scaled_)
+    for (int j = 0; j < n_; ++j) row[j] *= constraint_scale_[i];
 }
 
 // Entries (row, column) are placed in both triangles; an entry given in the
@@ -98,7 +112,7 @@ void Problem::add_objective_hessian(const double* x, double weight, double* h) {
                     lmem, flag);
   check_flag(flag);
   check_sparse(count, hessian_room_, lmem);
-  add_triangle(count, weight, h);
+  add_triangle(count, scaled_ ? weight * objective_scale_ : weight, h);
 }
 
 void Problem::add_constraint_hessian(const double* x, int i, double weight, double* h) {
@@ -110,7 +124,7 @@ void Problem::add_constraint_hessian(const double* x, int i, double weight, doub
                      hessian_room_, lmem, flag);
   check_flag(flag);
   check_sparse(count, hessian_room_, lmem);
-  add_triangle(count, weight, h);
+  add_triangle(count, scaled_ ? weight * constraint_scale_[i] : weight, h);
 }
 
 }  // namespace solver::detail

@@ -1,6 +1,7 @@
 #pragma once
 // The problem as the solver sees it: the callbacks behind dense values,
-// gradients and Hessians, with every protocol error turned into an
+// gradients and Hessians, multiplied by the scale factors of the objective
+// and of each constraint, with every protocol error turned into an
 // EvaluationFailure carrying its inform code. Constraint numbers here count
 // from 0; the callbacks get them from 1.
 #include <cstddef>
@@ -18,14 +19,19 @@ struct EvaluationFailure {
 
 class Problem {
  public:
-  // Sizes the sparse buffers to the room; allocates only when they grow.
+  // Sizes the sparse buffers to the room (allocating only when they grow)
+  // and sets every scale factor to 1.
   void bind(const Callbacks& callbacks, int n, int m, std::span<const bool> equatn,
             int jacobian_room, int hessian_room);
+  // From now on f is evaluated as objective_scale f and c_i as
+  // constraint_scale[i] c_i (m factors), with their derivatives.
+  void set_scaling(double objective_scale, const double* constraint_scale);
 
   int n() const { return n_; }
   int m() const { return m_; }
-  bool is_equality(int i) const { return equatn_[i]; }
   const bool* equatn() const { return equatn_; }
+  double objective_scale() const { return objective_scale_; }
+  const double* constraint_scale() const { return constraint_scale_.data(); }
 
   double objective(const double* x);
   void objective_gradient(const double* x, double* g);
@@ -34,7 +40,6 @@ class Problem {
   // h += weight * Hessian (full symmetric n x n); weight 0 skips the call.
   void add_objective_hessian(const double* x, double weight, double* h);
   void add_constraint_hessian(const double* x, int i, double weight, double* h);
-
 
  private:
   void check_flag(int flag) const;
@@ -47,6 +52,11 @@ class Problem {
   const bool* equatn_ = nullptr;
   int jacobian_room_ = 0;
   int hessian_room_ = 0;
+  // Unscaled problems skip the multiplications, which would cost a tenth of
+  // the evaluations and change nothing.
+  bool scaled_ = false;
+  double objective_scale_ = 1.0;
+  std::vector<double> constraint_scale_;
   // Left uninitialised: the callbacks write them before they are read, and
   // zero-filling a large room would cost more than the whole solve.
   std::size_t room_ = 0;

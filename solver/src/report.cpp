@@ -23,9 +23,13 @@ void Report::finish(const char* where, bool success, int steps, const KktMeasure
               success ? "accepted" : "not accepted");
 }
 
-void Report::summary(int n, int m, const Outputs& outputs, const IterationCounts& counts) const {
+void Report::summary(int n, int m, const Outputs& outputs, const IterationCounts& counts,
+                     const ScaleFactors& scaling) const {
   if (!enabled_) return;
   std::printf(" Solver (augmented Lagrangian): n = %d, m = %d\n", n, m);
+  if (!scaling.inhibited)
+    std::printf(" scale factors: objective %9.2E, smallest of the constraints %9.2E\n",
+                scaling.objective, scaling.smallest_constraint);
   std::printf(" f = %17.10E  cnorm = %9.2E  snorm = %9.2E  nlpsupn = %9.2E\n", outputs.f,
               outputs.cnorm, outputs.snorm, outputs.nlpsupn);
   std::printf(" iterations: outer %d, inner %d, newton %d; inform %d: %s\n", counts.outer,

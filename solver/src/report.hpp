@@ -1,9 +1,11 @@
 #pragma once
-// The solver's report on standard output: three lines per call, plus one
+// The solver's report on standard output: three lines per call (four when
+// the problem was scaled), plus one
 // line per outer iteration and per finishing phase when the iteration
 // output detail is above 0. Nothing is written when a file ".silent" exists
 // in the working directory.
-#include "kkt_measures.hpp"
+#include "method/kkt_measures.hpp"
+#include "method/scaling.hpp"
 #include "solver/algencan.hpp"
 
 namespace solver::detail {
@@ -23,7 +25,8 @@ class Report {
   Report(bool silent, int detail);
   void outer_iteration(int k, double rho, const KktMeasures& measures, int inner) const;
   void finish(const char* where, bool success, int steps, const KktMeasures& measures) const;
-  void summary(int n, int m, const Outputs& outputs, const IterationCounts& counts) const;
+  void summary(int n, int m, const Outputs& outputs, const IterationCounts& counts,
+               const ScaleFactors& scaling) const;
 
  private:
   bool enabled_;

@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "convex_qp.hpp"
-#include "dense.hpp"
-#include "equality_qp.hpp"
-#include "nnls.hpp"
+#include "linalg/convex_qp.hpp"
+#include "linalg/dense.hpp"
+#include "linalg/equality_qp.hpp"
+#include "linalg/nnls.hpp"
 
 namespace {
 

@@ -98,20 +98,29 @@ struct Settings {
   std::array<std::string, 10> vparam{};           // "KEYWORD value" lines; blank lines are skipped
 };
 
-// Outputs: arguments 34 to 38.
+// Outputs: arguments 34 to 38. The solver works on the problem scaled by
+// the factors sf (objective) and sc_i (constraint i) formed from the
+// gradients at the start, sf = 1 / max(1, ||grad f(x0)||_inf) and
+// sc_i = 1 / max(1, ||grad c_i(x0)||_inf), each at least 1e-8; the
+// tolerances apply to that problem. Where every factor is 1 nothing is
+// scaled. f is unscaled; cnorm, snorm and nlpsupn are those of the scaled
+// problem, the measures that the tolerances judge.
 struct Outputs {
-  double f = 0.0;        // objective at the returned point
-  double cnorm = 0.0;    // sup over constraints of |h_i| and max(c_i, 0)
-  double snorm = 0.0;    // complementarity: sup over inequalities of |min(-c_i, lambda_i)|
-  double nlpsupn = 0.0;  // sup-norm of P(x - grad L) - x, P the projection on [l, u]
+  double f = 0.0;        // objective at the returned point (unscaled)
+  double cnorm = 0.0;    // scaled: sup over constraints of |sc_i h_i| and max(sc_i c_i, 0)
+  double snorm = 0.0;    // scaled: sup over inequalities of |min(-sc_i c_i, lambda_i sf / sc_i)|
+  double nlpsupn = 0.0;  // scaled: sup-norm of P(x - grad L_s) - x, L_s = sf f + sum lambda_i sf c_i,
+                         // P the projection on [l, u]
   int inform = 0;        // status, see Inform
 };
 
 // Values of Outputs::inform. Whatever the value, x and lambda hold the best
-// point and multipliers known when the solve ended (for kInvalidArgument:
-// the input, untouched).
+// point known when the solve ended and the best multipliers known at that
+// point (for kInvalidArgument: the input, untouched; for a failed
+// evaluation at the start: the start, x projected on the box).
 enum Inform : int {
-  // cnorm <= epsfeas, snorm <= epsfeas and nlpsupn <= epsopt. When rounding
+  // cnorm <= epsfeas, snorm <= epsfeas and nlpsupn <= epsopt (scaled
+  // measures, see Outputs). When rounding
   // of x alone moves grad L by more than epsopt (huge second derivatives),
   // nlpsupn is allowed that rounding effect on top of epsopt.
   kSolved = 0,
@@ -152,21 +161,22 @@ class Workspace {
   ~Workspace();
   Workspace(const Workspace&) = delete;
   Workspace& operator=(const Workspace&) = delete;
-  struct Impl;
-  Impl& impl() { return *impl_; }
 
  private:
+  struct Impl;
   std::unique_ptr<Impl> impl_;
+  friend struct WorkspaceAccess;
 };
 
 // The entry. Arguments in the library's order: callbacks (1-11), settings
 // (12-23), n, x, l, u, m, lambda, equatn, linear, coded, checkder (24-33),
 // outputs (34-38); then the workspace. x and lambda are read as the start
 // (x is projected on [l, u]; lambda is the first multiplier estimate) and
-// overwritten with the final point and multipliers (Lagrangian
-// f + sum lambda_i c_i, lambda_i >= 0 for inequalities). `linear` is
+// overwritten with the final point and multipliers of the problem as given
+// (Lagrangian f + sum lambda_i c_i, lambda_i >= 0 for inequalities). `linear` is
 // accepted and not used. Unless a file named ".silent" exists in the working
-// directory, a short report is written on standard output; the vparam line
+// directory, a short report is written on standard output (with the scale
+// factors when one of them is not 1); the vparam line
 // "ITERATIONS-OUTPUT-DETAIL k" with k > 0 adds one line per iteration.
 void algencan(const Callbacks& callbacks, const Settings& settings, int n, std::span<double> x,
               std::span<const double> l, std::span<const double> u, int m,

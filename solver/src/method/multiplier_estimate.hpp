@@ -10,8 +10,8 @@
 // point, whatever multipliers the caller passed.
 #include <vector>
 
-#include "kkt_measures.hpp"
-#include "nnls.hpp"
+#include "method/kkt_measures.hpp"
+#include "linalg/nnls.hpp"
 
 namespace solver::detail {
 
@@ -25,9 +25,11 @@ class MultiplierEstimate {
 
  private:
   Nnls nnls_;
-  std::vector<double> e_, target_, u_;
-  std::vector<int> column_owner_;  // constraint i (>= 0) or bound -(j + 1)
-  std::vector<char> negative_;
+  std::vector<double> columns_;      // E: the active gradients and bound columns, rows of n
+  std::vector<double> target_;       // -grad f
+  std::vector<double> weights_;      // NNLS solution, one per column
+  std::vector<int> column_owner_;    // constraint i (>= 0) or bound -(j + 1)
+  std::vector<char> negative_;       // the column enters with its sign flipped
 };
 
 }  // namespace solver::detail

@@ -8,10 +8,19 @@
 // and its first-order multipliers mu_i = rho s_i (the gradient of Phi is the
 // Lagrangian gradient with mu). Sums run over i in increasing order.
 
+#include <algorithm>
+
 namespace solver::detail {
 
-double augmented_lagrangian(double f, const double* c, const double* lambda_bar, double rho,
-                            const bool* equatn, int m);
+// Multiplier estimates are kept in [-1e20, 1e20] (equalities) or
+// [0, 1e20] (inequalities).
+inline double safeguarded_multiplier(double lambda, bool equality) {
+  constexpr double kMultiplierBound = 1e20;
+  return std::clamp(lambda, equality ? -kMultiplierBound : 0.0, kMultiplierBound);
+}
+
+double augmented_lagrangian_value(double f, const double* c, const double* lambda_bar,
+                                  double rho, const bool* equatn, int m);
 
 // mu_i = lambda_bar_i + rho c_i, clipped at 0 for inequalities; in_penalty_i
 // marks the constraints whose term is not identically zero near x

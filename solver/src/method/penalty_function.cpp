@@ -1,11 +1,11 @@
-#include "augmented_lagrangian.hpp"
+#include "method/penalty_function.hpp"
 
 #include <algorithm>
 
 namespace solver::detail {
 
-double augmented_lagrangian(double f, const double* c, const double* lambda_bar, double rho,
-                            const bool* equatn, int m) {
+double augmented_lagrangian_value(double f, const double* c, const double* lambda_bar,
+                                  double rho, const bool* equatn, int m) {
   double penalty = 0.0;
   for (int i = 0; i < m; ++i) {
     double s = c[i] + lambda_bar[i] / rho;

@@ -1,4 +1,4 @@
-#include "multiplier_estimate.hpp"
+#include "method/multiplier_estimate.hpp"
 
 #include <algorithm>
 
@@ -8,9 +8,9 @@ void MultiplierEstimate::reserve(int n, int m) {
   const auto sn = static_cast<std::size_t>(n);
   const auto cols = 2 * static_cast<std::size_t>(m) + 2 * sn;
   nnls_.reserve(n, static_cast<int>(cols));
-  e_.resize(cols * sn);
+  columns_.resize(cols * sn);
   target_.resize(sn);
-  u_.resize(cols);
+  weights_.resize(cols);
   column_owner_.resize(cols);
   negative_.resize(cols);
 }
@@ -22,7 +22,7 @@ void MultiplierEstimate::estimate(int n, int m, const bool* equatn, const Box& b
   auto add_column = [&](int owner, bool negative) {
     column_owner_[cols] = owner;
     negative_[cols] = negative ? 1 : 0;
-    return e_.data() + static_cast<long>(cols++) * n;
+    return columns_.data() + static_cast<long>(cols++) * n;
   };
   for (int i = 0; i < m; ++i) {
     lambda[i] = 0.0;
@@ -50,11 +50,11 @@ void MultiplierEstimate::estimate(int n, int m, const bool* equatn, const Box& b
   }
   if (cols == 0) return;
   for (int j = 0; j < n; ++j) target_[j] = -gf[j];
-  nnls_.solve(e_.data(), n, cols, target_.data(), u_.data());
+  nnls_.solve(columns_.data(), n, cols, target_.data(), weights_.data());
   for (int k = 0; k < cols; ++k) {
     const int owner = column_owner_[k];
     if (owner < 0) continue;
-    lambda[owner] += negative_[k] ? -u_[k] : u_[k];
+    lambda[owner] += negative_[k] ? -weights_[k] : weights_[k];
   }
 }
 

@@ -8,7 +8,7 @@
 // NNLS gives weight to an independent subset of them.
 #include <vector>
 
-#include "nnls.hpp"
+#include "linalg/nnls.hpp"
 
 namespace solver::detail {
 
@@ -24,10 +24,9 @@ class ConvexQp {
 
  private:
   Nnls nnls_;
-  std::vector<double> w_;  // L^{-1} q
-  std::vector<double> e_;  // (n + 1) x rows, column-major
-  std::vector<double> f_;  // e_{n+1}
-  std::vector<double> v_;
+  std::vector<double> shifted_q_;      // L^{-1} q
+  std::vector<double> distance_rows_;  // E: (n + 1) x rows, column-major
+  std::vector<double> unit_target_;    // e_{n+1}
 };
 
 }  // namespace solver::detail

@@ -1,4 +1,4 @@
-#include "kkt_measures.hpp"
+#include "method/kkt_measures.hpp"
 
 #include <algorithm>
 #include <cmath>

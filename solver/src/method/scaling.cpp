@@ -1,0 +1,40 @@
+#include "method/scaling.hpp"
+
+#include <algorithm>
+
+#include "linalg/dense.hpp"
+
+namespace solver::detail {
+
+namespace {
+constexpr double kMinScale = 1e-8;
+
+double factor_for(const double* gradient, int n) {
+  return std::max(kMinScale, 1.0 / std::max(1.0, sup_norm(gradient, n)));
+}
+}  // namespace
+
+ScaleFactors scale_factors(const FirstDerivatives& start, int n, int m, double* constraint_scale) {
+  ScaleFactors factors;
+  factors.objective = factor_for(start.objective_gradient.data(), n);
+  factors.inhibited = factors.objective == 1.0;
+  for (int i = 0; i < m; ++i) {
+    constraint_scale[i] = factor_for(start.row(i, n), n);
+    factors.smallest_constraint = std::min(factors.smallest_constraint, constraint_scale[i]);
+    factors.inhibited = factors.inhibited && constraint_scale[i] == 1.0;
+  }
+  return factors;
+}
+
+void scale_start_values(double objective_scale, const double* constraint_scale, int n, int m,
+                        Iterate& start, FirstDerivatives& derivatives) {
+  start.f *= objective_scale;
+  for (int j = 0; j < n; ++j) derivatives.objective_gradient[j] *= objective_scale;
+  for (int i = 0; i < m; ++i) {
+    start.c[i] *= constraint_scale[i];
+    double* row = derivatives.jacobian.data() + static_cast<long>(i) * n;
+    for (int j = 0; j < n; ++j) row[j] *= constraint_scale[i];
+  }
+}
+
+}  // namespace solver::detail
