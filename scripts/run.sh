@@ -17,6 +17,7 @@ cd "$work"
 "$root/build/release/tables/texreport"
 "$root/build/release/tables/texreport2"
 
+echo "Programs: $root/build/release/fitting/seropositives, $root/build/release/tables/texreport and texreport2"
 echo "Results in $work/output:"
 ls -1 "$work/output"
 echo "Progress of the fits (iteration tables, solver reports): $work/seropositives.log"

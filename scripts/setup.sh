@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need, when missing.
+# Installs the Debian packages that building and running need, when missing;
+# with --tests also those of the tests, benchmarks and fuzz targets.
 # Usage: scripts/setup.sh [--tests]
 set -euo pipefail
 
-packages=(cmake make g++ libgtest-dev)
+packages=(cmake make g++)
 if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(libbenchmark-dev clang libclang-rt-14-dev texlive-latex-base)
+  packages+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev texlive-latex-base)
 fi
 
 missing=()
