@@ -20,10 +20,10 @@ void Problem::bind(const Callbacks& callbacks, int n, int m, std::span<const boo
   // handle, and a bound on what a huge setting would allocate.
   jacobian_room_ = std::min(jacobian_room, kMaxRoom);
   hessian_room_ = std::min(hessian_room, kMaxRoom);
+  // The factors are read only once set_scaling has set them.
   scaled_ = false;
   objective_scale_ = 1.0;
   if (constraint_scale_.size() < static_cast<std::size_t>(m)) constraint_scale_.resize(m);
-  std::fill(constraint_scale_.begin(), constraint_scale_.begin() + m, 1.0);
   const auto room = static_cast<std::size_t>(std::max({jacobian_room_, hessian_room_, 1}));
   if (room_ < room) {
     index1_.reset(new int[room]);

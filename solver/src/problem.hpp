@@ -19,8 +19,8 @@ struct EvaluationFailure {
 
 class Problem {
  public:
-  // Sizes the sparse buffers to the room (allocating only when they grow)
-  // and sets every scale factor to 1.
+  // Sizes the sparse buffers to the room (allocating only when they grow);
+  // the problem is unscaled until set_scaling.
   void bind(const Callbacks& callbacks, int n, int m, std::span<const bool> equatn,
             int jacobian_room, int hessian_room);
   // From now on f is evaluated as objective_scale f and c_i as
@@ -30,8 +30,6 @@ class Problem {
   int n() const { return n_; }
   int m() const { return m_; }
   const bool* equatn() const { return equatn_; }
-  double objective_scale() const { return objective_scale_; }
-  const double* constraint_scale() const { return constraint_scale_.data(); }
 
   double objective(const double* x);
   void objective_gradient(const double* x, double* g);

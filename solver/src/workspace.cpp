@@ -20,6 +20,8 @@ void Workspace::Impl::reserve(int n_new, int m_new) {
   lambda_bar.resize(sm);
   lambda_hat.resize(sm);
   gradient.resize(sn);
+  hessian.resize(sn * sn);
+  ulp.resize(sn);
   estimate.reserve(n, m);
   inner.reserve(n, m);
   finish.reserve(n, m);

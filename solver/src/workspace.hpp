@@ -25,6 +25,8 @@ struct Workspace::Impl {
   std::vector<double> lambda_bar;        // safeguarded estimates of the current subproblem
   std::vector<double> lambda_hat;        // least-squares multipliers
   std::vector<double> gradient;          // room for a Lagrangian or infeasibility gradient
+  std::vector<double> hessian;           // room for the Lagrangian's Hessian, n x n
+  std::vector<double> ulp;               // room for the units in the last place of x
   detail::MultiplierEstimate estimate;   // the least-squares multipliers' solver
   detail::BoxNewton inner;               // minimiser of the subproblems
   detail::KktFinish finish;              // the finishing Newton phase

@@ -75,7 +75,7 @@ std::string figures(const SolveCounts& counts) {
   return s.str();
 }
 
-TEST(PercentSurvey, DISABLED_EverySubproblemEndsWithInformZero) {
+TEST(PercentSurvey, EverySubproblemEndsWithInformZero) {
   const test_support::ScratchDir dir;
   fs::create_directory(dir.path() / "output");
   write_file(dir.path() / "output" / "seropositives.txt", percent_table(read_file(SURVEY_TABLE)));

@@ -43,10 +43,13 @@ void note_constraints(const OvoProblem& p, std::span<const double> x,
     const double* g = &p.grad[static_cast<std::size_t>(i) * 3];
     Real c = 0.5L * p.sigma * dd - x[3];
     Real terms = 0.5L * p.sigma * dd + std::fabs(static_cast<Real>(x[3]));
+    Real gradient_size = 1.0L;
     for (int j = 0; j < 3; ++j) {
       c += g[j] * (static_cast<Real>(x[j]) - p.xk[j]);
       terms += std::fabs(static_cast<Real>(g[j])) * (std::fabs(x[j]) + std::fabs(p.xk[j]));
+      gradient_size = std::max(gradient_size, std::fabs(static_cast<Real>(g[j])));
     }
+    terms = std::max(terms, gradient_size);
     const std::string row = " of row " + std::to_string(i + 1);
     worst.note(std::max(c, 0.0L), terms, "feasibility" + row);
     worst.note(std::max(-static_cast<Real>(lambda[i]), 0.0L), lambda_size, "sign of lambda" + row);

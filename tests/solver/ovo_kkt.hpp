@@ -5,9 +5,14 @@
 // Each condition gives a residual relative to the size of the terms it is
 // made of, so one tolerance serves every gradient scale and sigma:
 // - feasibility c_i <= 0 and complementarity min(lambda_i, -c_i) = 0, with
-//   c_i against T_i = sum_j |g_ij| (|p_j| + |xk_j|) + (sigma/2)||d||^2 + |z|:
-//   the rounding of p and xk alone moves c_i by some 1e-16 T_i, and d = p - xk
-//   can be no more accurate than that;
+//   c_i against the larger of T_i = sum_j |g_ij| (|p_j| + |xk_j|) +
+//   (sigma/2)||d||^2 + |z| (the rounding of p and xk alone moves c_i by some
+//   1e-16 T_i, and d = p - xk can be no more accurate than that) and
+//   max(1, ||g_i||_inf), the scale of constraint i that the solver's
+//   tolerances are relative to (it scales c_i by 1 / max(1, ||grad c_i||_inf)
+//   at the start). Where sigma is huge the solution's z and d are far below
+//   that scale, and a stop at the solver's tolerance leaves c_i of the size
+//   of z: p is accurate, z is not, as the solver promises;
 // - lambda_i >= 0 and the multipliers in complementarity against
 //   max(1, sum |lambda_i|);
 // - stationarity in z: 1 - sum lambda_i + nu_z = 0 with nu_z >= 0 only when

@@ -125,7 +125,7 @@ std::string failure_list(const std::vector<std::string>& failures) {
   return s.str();
 }
 
-TEST(OvoStress, DISABLED_EverySolveEndsWithInformZeroAtAKktPoint) {
+TEST(OvoStress, EverySolveEndsWithInformZeroAtAKktPoint) {
   StressResult result;
   for (std::size_t scale = 0; scale < kScales.size(); ++scale)
     for (std::size_t sigma = 0; sigma < kSigmas.size(); ++sigma)

@@ -145,10 +145,18 @@ void KktStep::build_rows(const StepPoint& at, const Box& box) {
   const int m = m_;
   const double* x = at.x;
   int count = 0;
-  // Row `count`: coefficients sign * a (a unit row of +-1 at `unit` when a is null).
+  // Row `count`: coefficients a, or -a (negated), or (a null) the unit row
+  // of `sign` at `unit`.
   auto add_row = [&](const double* a, double sign, int unit, double rhs, int code, bool free) {
     double* r = rows_.coefficients.data() + static_cast<long>(count) * n;
-    for (int j = 0; j < n; ++j) r[j] = a != nullptr ? sign * a[j] : (j == unit ? sign : 0.0);
+    if (a == nullptr) {
+      for (int j = 0; j < n; ++j) r[j] = 0.0;
+      r[unit] = sign;
+    } else if (sign > 0.0) {
+      for (int j = 0; j < n; ++j) r[j] = a[j];
+    } else {
+      for (int j = 0; j < n; ++j) r[j] = -a[j];
+    }
     rows_.rhs[count] = rhs;
     rows_.code[count] = code;
     rows_.free_sign[count] = free ? 1 : 0;

@@ -173,7 +173,20 @@ MethodResult AugmentedLagrangian::outer_iterations() {
         w_.problem, box_, PenaltyState{w_.lambda_bar.data(), rho_, curvature_floor_},
         inner_tolerance_, kMaxInner, current.x.data(), current.f, current.c.data());
     record_subproblem(k, inner.iterations, inner.pgnorm);
-    const bool converged = meets_tolerances(measures_, settings_.epsfeas, settings_.epsopt, 0.0);
+    // A feasible point whose first-order multipliers miss the tolerances
+    // may be a solution with other multipliers (the penalty's estimates lag
+    // where the constraints' curvature is large against their gradients).
+    // Where rounding of x alone moves the Lagrangian gradient by more than
+    // epsopt (curvature large against the gradients), nlpsupn is allowed
+    // that rounding effect, as in the finishing phase.
+    bool converged = meets_tolerances(measures_, settings_.epsfeas, settings_.epsopt, 0.0);
+    if (!converged && measures_.cnorm <= settings_.epsfeas) {
+      adopt_least_squares_multipliers();
+      converged = meets_tolerances(measures_, settings_.epsfeas, settings_.epsopt, 0.0) ||
+                  (measures_.snorm <= settings_.epsfeas &&
+                   meets_tolerances(measures_, settings_.epsfeas, settings_.epsopt,
+                                    rounding_floor()));
+    }
     const double progress = std::max(measures_.cnorm, measures_.nlpsupn);
     if ((converged || near_solution(measures_, settings_)) && progress <= finish_gate) {
       FinishResult outer_finish;
@@ -242,33 +255,59 @@ void AugmentedLagrangian::update_penalty(int k) {
 
 // An ending of the outer iterations short of a solution: the subproblem's
 // first-order multipliers vanish wherever its penalty term does, so the
-// least-squares multipliers at the returned point compete with them and
-// the better measured are returned, with their measures.
+// least-squares multipliers at the returned point compete with them.
+// At the iteration limit the finishing phase has one more try from there,
+// with those multipliers.
 MethodResult AugmentedLagrangian::ending(int inform) {
-  if (inform == kSolved || !in_outer_iterations_ || m_ == 0) return {inform, measures_};
-  Iterate& current = w_.current;
-  try {
-    const FirstDerivatives& d = w_.derivatives;
-    w_.derivatives.evaluate(w_.problem, current.x.data());
-    double* gl = w_.gradient.data();
-    const KktMeasures with_current = lagrangian_measures<0>(
-        current.x.data(), current.c.data(), current.lambda.data(), d.objective_gradient.data(),
-        d.jacobian.data(), equatn_, box_, n_, m_, gl);
-    w_.estimate.estimate(n_, m_, equatn_, box_, current.x.data(), current.c.data(),
-                         d.objective_gradient.data(), d.jacobian.data(), settings_.efacc,
-                         w_.lambda_hat.data());
-    const KktMeasures with_estimate = lagrangian_measures<0>(
-        current.x.data(), current.c.data(), w_.lambda_hat.data(), d.objective_gradient.data(),
-        d.jacobian.data(), equatn_, box_, n_, m_, gl);
-    measures_ = with_current;
-    if (multiplier_merit(with_estimate, settings_) < multiplier_merit(with_current, settings_)) {
-      measures_ = with_estimate;
-      std::copy(w_.lambda_hat.begin(), w_.lambda_hat.begin() + m_, current.lambda.begin());
+  if (inform != kSolved && in_outer_iterations_ && m_ > 0) {
+    try {
+      adopt_least_squares_multipliers();
+      FinishResult last_finish;
+      if (inform == kIterationLimit && finish(false, false, last_finish)) {
+        measures_ = last_finish.measures;
+        return {kSolved, measures_};
+      }
+    } catch (const EvaluationFailure&) {
+      // The derivatives at x cannot be had: the multipliers stay as they are.
     }
-  } catch (const EvaluationFailure&) {
-    // The derivatives at x cannot be had: the multipliers stay as they are.
   }
   return {inform, measures_};
+}
+
+// How far rounding of x alone can move the Lagrangian gradient at the
+// current point and multipliers.
+double AugmentedLagrangian::rounding_floor() {
+  const double* x = w_.current.x.data();
+  double* h = w_.hessian.data();
+  std::fill(h, h + n_ * n_, 0.0);
+  w_.problem.add_objective_hessian(x, 1.0, h);
+  for (int i = 0; i < m_; ++i) w_.problem.add_constraint_hessian(x, i, w_.current.lambda[i], h);
+  return gradient_rounding_floor(h, x, n_, w_.ulp.data());
+}
+
+// The least-squares multipliers at the current point replace the current
+// ones, with their measures, when they measure better. Returns whether they
+// did.
+bool AugmentedLagrangian::adopt_least_squares_multipliers() {
+  Iterate& current = w_.current;
+  const FirstDerivatives& d = w_.derivatives;
+  w_.derivatives.evaluate(w_.problem, current.x.data());
+  double* gl = w_.gradient.data();
+  const KktMeasures with_current = lagrangian_measures<0>(
+      current.x.data(), current.c.data(), current.lambda.data(), d.objective_gradient.data(),
+      d.jacobian.data(), equatn_, box_, n_, m_, gl);
+  w_.estimate.estimate(n_, m_, equatn_, box_, current.x.data(), current.c.data(),
+                       d.objective_gradient.data(), d.jacobian.data(), settings_.efacc,
+                       w_.lambda_hat.data());
+  const KktMeasures with_estimate = lagrangian_measures<0>(
+      current.x.data(), current.c.data(), w_.lambda_hat.data(), d.objective_gradient.data(),
+      d.jacobian.data(), equatn_, box_, n_, m_, gl);
+  measures_ = with_current;
+  if (!(multiplier_merit(with_estimate, settings_) < multiplier_merit(with_current, settings_)))
+    return false;
+  measures_ = with_estimate;
+  std::copy(w_.lambda_hat.begin(), w_.lambda_hat.begin() + m_, current.lambda.begin());
+  return true;
 }
 
 }  // namespace solver::detail

@@ -36,6 +36,8 @@ class AugmentedLagrangian {
   bool infeasible_stationary() const;
   void update_penalty(int k);
   MethodResult ending(int inform);
+  bool adopt_least_squares_multipliers();
+  double rounding_floor();
 
   WorkspaceBuffers& w_;
   const Settings& settings_;
