@@ -123,17 +123,9 @@ void AugmentedLagrangian::scale_problem() {
 // cold start) give way to the least-squares ones.
 void AugmentedLagrangian::choose_start_multipliers() {
   Iterate& current = w_.current;
-  const FirstDerivatives& d = w_.derivatives;
-  double* gl = w_.gradient.data();
-  measures_ = lagrangian_measures<0>(current.x.data(), current.c.data(), current.lambda.data(),
-                                     d.objective_gradient.data(), d.jacobian.data(), equatn_,
-                                     box_, n_, m_, gl);
-  w_.estimate.estimate(n_, m_, equatn_, box_, current.x.data(), current.c.data(),
-                       d.objective_gradient.data(), d.jacobian.data(), settings_.efacc,
-                       w_.lambda_hat.data());
-  const KktMeasures with_estimate = lagrangian_measures<0>(
-      current.x.data(), current.c.data(), w_.lambda_hat.data(), d.objective_gradient.data(),
-      d.jacobian.data(), equatn_, box_, n_, m_, gl);
+  measures_ = measures_with(current.lambda.data());
+  estimate_multipliers();
+  const KktMeasures with_estimate = measures_with(w_.lambda_hat.data());
   std::copy(current.lambda.begin(), current.lambda.begin() + m_, w_.lambda_bar.begin());
   bool passed_any = false;
   for (int i = 0; i < m_; ++i) passed_any = passed_any || current.lambda[i] != 0.0;
@@ -290,24 +282,35 @@ double AugmentedLagrangian::rounding_floor() {
 // did.
 bool AugmentedLagrangian::adopt_least_squares_multipliers() {
   Iterate& current = w_.current;
-  const FirstDerivatives& d = w_.derivatives;
   w_.derivatives.evaluate(w_.problem, current.x.data());
-  double* gl = w_.gradient.data();
-  const KktMeasures with_current = lagrangian_measures<0>(
-      current.x.data(), current.c.data(), current.lambda.data(), d.objective_gradient.data(),
-      d.jacobian.data(), equatn_, box_, n_, m_, gl);
-  w_.estimate.estimate(n_, m_, equatn_, box_, current.x.data(), current.c.data(),
-                       d.objective_gradient.data(), d.jacobian.data(), settings_.efacc,
-                       w_.lambda_hat.data());
-  const KktMeasures with_estimate = lagrangian_measures<0>(
-      current.x.data(), current.c.data(), w_.lambda_hat.data(), d.objective_gradient.data(),
-      d.jacobian.data(), equatn_, box_, n_, m_, gl);
+  const KktMeasures with_current = measures_with(current.lambda.data());
+  estimate_multipliers();
+  const KktMeasures with_estimate = measures_with(w_.lambda_hat.data());
   measures_ = with_current;
   if (!(multiplier_merit(with_estimate, settings_) < multiplier_merit(with_current, settings_)))
     return false;
   measures_ = with_estimate;
   std::copy(w_.lambda_hat.begin(), w_.lambda_hat.begin() + m_, current.lambda.begin());
   return true;
+}
+
+// The measures of the current point with `lambda`, from the derivatives
+// at hand.
+KktMeasures AugmentedLagrangian::measures_with(const double* lambda) {
+  const Iterate& current = w_.current;
+  const FirstDerivatives& d = w_.derivatives;
+  return lagrangian_measures<0>(current.x.data(), current.c.data(), lambda,
+                                d.objective_gradient.data(), d.jacobian.data(), equatn_, box_, n_,
+                                m_, w_.gradient.data());
+}
+
+// The least-squares multipliers at the current point, into lambda_hat.
+void AugmentedLagrangian::estimate_multipliers() {
+  const Iterate& current = w_.current;
+  const FirstDerivatives& d = w_.derivatives;
+  w_.estimate.estimate(n_, m_, equatn_, box_, current.x.data(), current.c.data(),
+                       d.objective_gradient.data(), d.jacobian.data(), settings_.efacc,
+                       w_.lambda_hat.data());
 }
 
 }  // namespace solver::detail

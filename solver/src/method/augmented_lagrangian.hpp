@@ -38,6 +38,8 @@ class AugmentedLagrangian {
   MethodResult ending(int inform);
   bool adopt_least_squares_multipliers();
   double rounding_floor();
+  KktMeasures measures_with(const double* lambda);
+  void estimate_multipliers();
 
   WorkspaceBuffers& w_;
   const Settings& settings_;
