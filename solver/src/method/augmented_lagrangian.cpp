@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "linalg/dense.hpp"
 #include "method/penalty_function.hpp"
 #include "method/scaling.hpp"
 

@@ -3,7 +3,7 @@
 // sf = 1 / max(1, ||grad f(x0)||_inf) and constraint i by
 // sc_i = 1 / max(1, ||grad c_i(x0)||_inf), each factor at least 1e-8. The
 // tolerances then apply to the scaled problem, so that a problem whose
-// gradients are large (data in percent, a wide range of ages) is solved to
+// gradients are large (badly scaled data, say) is solved to
 // the same relative accuracy as one of unit size.
 #include "method/iterate.hpp"
 
