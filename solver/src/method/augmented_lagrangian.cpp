@@ -170,8 +170,11 @@ MethodResult AugmentedLagrangian::outer_iterations() {
     // Where rounding of x alone moves the Lagrangian gradient by more than
     // epsopt (curvature large against the gradients), nlpsupn is allowed
     // that rounding effect, as in the finishing phase.
+    // Only subproblems solved to epsopt are worth it: before, nlpsupn misses
+    // epsopt by the looser inner tolerance.
     bool converged = meets_tolerances(measures_, settings_.epsfeas, settings_.epsopt, 0.0);
-    if (!converged && measures_.cnorm <= settings_.epsfeas) {
+    if (!converged && measures_.cnorm <= settings_.epsfeas &&
+        inner_tolerance_ <= settings_.epsopt) {
       adopt_least_squares_multipliers();
       converged = meets_tolerances(measures_, settings_.epsfeas, settings_.epsopt, 0.0) ||
                   (measures_.snorm <= settings_.epsfeas &&

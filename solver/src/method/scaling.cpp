@@ -9,21 +9,30 @@ namespace solver::detail {
 namespace {
 constexpr double kMinScale = 1e-8;
 
-double factor_for(const double* gradient, int n) {
-  return std::max(kMinScale, 1.0 / std::max(1.0, sup_norm(gradient, n)));
+double factor_for(double gradient_size) {
+  return gradient_size <= 1.0 ? 1.0 : std::max(kMinScale, 1.0 / gradient_size);
 }
-}  // namespace
 
-ScaleFactors scale_factors(const FirstDerivatives& start, int n, int m, double* constraint_scale) {
+template <int kFixed>
+ScaleFactors scale_factors_sized(const FirstDerivatives& start, int runtime_n, int m,
+                                 double* constraint_scale) {
+  const int n = fixed_or<kFixed>(runtime_n);
   ScaleFactors factors;
-  factors.objective = factor_for(start.objective_gradient.data(), n);
+  factors.objective = factor_for(sup_norm(start.objective_gradient.data(), n));
   factors.inhibited = factors.objective == 1.0;
   for (int i = 0; i < m; ++i) {
-    constraint_scale[i] = factor_for(start.row(i, n), n);
+    constraint_scale[i] = factor_for(sup_norm(start.row(i, n), n));
     factors.smallest_constraint = std::min(factors.smallest_constraint, constraint_scale[i]);
     factors.inhibited = factors.inhibited && constraint_scale[i] == 1.0;
   }
   return factors;
+}
+}  // namespace
+
+ScaleFactors scale_factors(const FirstDerivatives& start, int n, int m, double* constraint_scale) {
+  return dispatch_size(n, [&](auto size) {
+    return scale_factors_sized<decltype(size)::value>(start, n, m, constraint_scale);
+  });
 }
 
 void scale_start_values(double objective_scale, const double* constraint_scale, int n, int m,
