@@ -11,6 +11,7 @@ constexpr int kMaxRoom = 1 << 20;
 
 void Problem::bind(const Callbacks& callbacks, int n, int m, std::span<const bool> equatn,
                    int jacobian_room, int hessian_room) {
+  given_ = &callbacks;
   callbacks_ = &callbacks;
   n_ = n;
   m_ = m;
@@ -20,10 +21,6 @@ void Problem::bind(const Callbacks& callbacks, int n, int m, std::span<const boo
   // handle, and a bound on what a huge setting would allocate.
   jacobian_room_ = std::min(jacobian_room, kMaxRoom);
   hessian_room_ = std::min(hessian_room, kMaxRoom);
-  // The factors are read only once set_scaling has set them.
-  scaled_ = false;
-  objective_scale_ = 1.0;
-  if (constraint_scale_.size() < static_cast<std::size_t>(m)) constraint_scale_.resize(m);
   const auto room = static_cast<std::size_t>(std::max({jacobian_room_, hessian_room_, 1}));
   if (room_ < room) {
     index1_.reset(new int[room]);
@@ -34,9 +31,7 @@ void Problem::bind(const Callbacks& callbacks, int n, int m, std::span<const boo
 }
 
 void Problem::set_scaling(double objective_scale, const double* constraint_scale) {
-  scaled_ = true;
-  objective_scale_ = objective_scale;
-  std::copy(constraint_scale, constraint_scale + m_, constraint_scale_.begin());
+  callbacks_ = &scaled_.scale(*given_, objective_scale, constraint_scale, m_);
 }
 
 void Problem::check_flag(int flag) const {
@@ -53,15 +48,13 @@ double Problem::objective(const double* x) {
   int flag = 0;
   callbacks_->evalf(n_, x, f, flag);
   check_flag(flag);
-  return scaled_ ? objective_scale_ * f : f;
+  return f;
 }
 
 void Problem::objective_gradient(const double* x, double* g) {
   int flag = 0;
   callbacks_->evalg(n_, x, g, flag);
   check_flag(flag);
-  if (scaled_)
-    for (int j = 0; j < n_; ++j) g[j] *= objective_scale_;
 }
 
 double Problem::constraint(const double* x, int i) {
@@ -69,7 +62,7 @@ double Problem::constraint(const double* x, int i) {
   int flag = 0;
   callbacks_->evalc(n_, x, i + 1, c, flag);
   check_flag(flag);
-  return scaled_ ? constraint_scale_[i] * c : c;
+  return c;
 }
 
 void Problem::constraint_gradient(const double* x, int i, double* row) {
@@ -86,8 +79,6 @@ void Problem::constraint_gradient(const double* x, int i, double* row) {
     if (j < 1 || j > n_) throw EvaluationFailure{kEvaluationFailed};
     row[j - 1] += values_[k];
   }
-  if (scaled_)
-    for (int j = 0; j < n_; ++j) row[j] *= constraint_scale_[i];
 }
 
 // Entries (row, column) are placed in both triangles; an entry given in the
@@ -112,7 +103,7 @@ void Problem::add_objective_hessian(const double* x, double weight, double* h) {
                     lmem, flag);
   check_flag(flag);
   check_sparse(count, hessian_room_, lmem);
-  add_triangle(count, scaled_ ? weight * objective_scale_ : weight, h);
+  add_triangle(count, weight, h);
 }
 
 void Problem::add_constraint_hessian(const double* x, int i, double weight, double* h) {
@@ -124,7 +115,7 @@ void Problem::add_constraint_hessian(const double* x, int i, double weight, doub
                      hessian_room_, lmem, flag);
   check_flag(flag);
   check_sparse(count, hessian_room_, lmem);
-  add_triangle(count, scaled_ ? weight * constraint_scale_[i] : weight, h);
+  add_triangle(count, weight, h);
 }
 
 }  // namespace solver::detail

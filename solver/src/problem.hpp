@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "scaled_callbacks.hpp"
 #include "solver/algencan.hpp"
 
 namespace solver::detail {
@@ -24,7 +25,8 @@ class Problem {
   void bind(const Callbacks& callbacks, int n, int m, std::span<const bool> equatn,
             int jacobian_room, int hessian_room);
   // From now on f is evaluated as objective_scale f and c_i as
-  // constraint_scale[i] c_i (m factors), with their derivatives.
+  // constraint_scale[i] c_i (m factors), with their derivatives, through
+  // scaled callbacks (an unscaled problem calls the given ones directly).
   void set_scaling(double objective_scale, const double* constraint_scale);
 
   int n() const { return n_; }
@@ -44,17 +46,14 @@ class Problem {
   void check_sparse(int count, int lim, bool lmem) const;
   void add_triangle(int count, double weight, double* h) const;
 
-  const Callbacks* callbacks_ = nullptr;
+  const Callbacks* given_ = nullptr;      // the caller's callbacks
+  const Callbacks* callbacks_ = nullptr;  // the ones evaluated: given_ or scaled_'s
   int n_ = 0;
   int m_ = 0;
   const bool* equatn_ = nullptr;
   int jacobian_room_ = 0;
   int hessian_room_ = 0;
-  // Unscaled problems skip the multiplications, which would cost a tenth of
-  // the evaluations and change nothing.
-  bool scaled_ = false;
-  double objective_scale_ = 1.0;
-  std::vector<double> constraint_scale_;
+  ScaledCallbacks scaled_;  // what callbacks_ points to once the problem is scaled
   // Left uninitialised: the callbacks write them before they are read, and
   // zero-filling a large room would cost more than the whole solve.
   std::size_t room_ = 0;

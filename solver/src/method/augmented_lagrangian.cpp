@@ -123,7 +123,7 @@ void AugmentedLagrangian::scale_problem() {
 void AugmentedLagrangian::choose_start_multipliers() {
   Iterate& current = w_.current;
   measures_ = measures_with(current.lambda.data());
-  estimate_multipliers();
+  estimate_multipliers(settings_.efacc);
   const KktMeasures with_estimate = measures_with(w_.lambda_hat.data());
   std::copy(current.lambda.begin(), current.lambda.begin() + m_, w_.lambda_bar.begin());
   bool passed_any = false;
@@ -285,15 +285,22 @@ double AugmentedLagrangian::rounding_floor() {
 bool AugmentedLagrangian::adopt_least_squares_multipliers() {
   Iterate& current = w_.current;
   w_.derivatives.evaluate(w_.problem, current.x.data());
-  const KktMeasures with_current = measures_with(current.lambda.data());
-  estimate_multipliers();
-  const KktMeasures with_estimate = measures_with(w_.lambda_hat.data());
-  measures_ = with_current;
-  if (!(multiplier_merit(with_estimate, settings_) < multiplier_merit(with_current, settings_)))
-    return false;
-  measures_ = with_estimate;
-  std::copy(w_.lambda_hat.begin(), w_.lambda_hat.begin() + m_, current.lambda.begin());
-  return true;
+  measures_ = measures_with(current.lambda.data());
+  // Two sets of constraints compete for the multipliers: those within efacc
+  // of being active, and those within epsfeas, which cannot break
+  // complementarity (many nearly active constraints make the wider set pick
+  // a slack one).
+  bool adopted = false;
+  for (const double width : {settings_.efacc, settings_.epsfeas}) {
+    estimate_multipliers(width);
+    const KktMeasures with_estimate = measures_with(w_.lambda_hat.data());
+    if (!(multiplier_merit(with_estimate, settings_) < multiplier_merit(measures_, settings_)))
+      continue;
+    measures_ = with_estimate;
+    std::copy(w_.lambda_hat.begin(), w_.lambda_hat.begin() + m_, current.lambda.begin());
+    adopted = true;
+  }
+  return adopted;
 }
 
 // The measures of the current point with `lambda`, from the derivatives
@@ -306,12 +313,13 @@ KktMeasures AugmentedLagrangian::measures_with(const double* lambda) {
                                 m_, w_.gradient.data());
 }
 
-// The least-squares multipliers at the current point, into lambda_hat.
-void AugmentedLagrangian::estimate_multipliers() {
+// The least-squares multipliers at the current point over the constraints
+// within `active_width` of being active, into lambda_hat.
+void AugmentedLagrangian::estimate_multipliers(double active_width) {
   const Iterate& current = w_.current;
   const FirstDerivatives& d = w_.derivatives;
   w_.estimate.estimate(n_, m_, equatn_, box_, current.x.data(), current.c.data(),
-                       d.objective_gradient.data(), d.jacobian.data(), settings_.efacc,
+                       d.objective_gradient.data(), d.jacobian.data(), active_width,
                        w_.lambda_hat.data());
 }
 

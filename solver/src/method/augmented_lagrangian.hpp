@@ -39,7 +39,7 @@ class AugmentedLagrangian {
   bool adopt_least_squares_multipliers();
   double rounding_floor();
   KktMeasures measures_with(const double* lambda);
-  void estimate_multipliers();
+  void estimate_multipliers(double active_width);
 
   WorkspaceBuffers& w_;
   const Settings& settings_;
