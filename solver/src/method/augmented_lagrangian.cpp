@@ -29,10 +29,12 @@ double initial_penalty(double f, const double* c, const bool* equatn, int m) {
   return std::clamp(rho, 1e-8, 1e8);
 }
 
+// v * 0 is +-0 for a finite v and NaN otherwise, so the sum of those
+// products tells without a branch per value.
 bool all_finite(const double* v, long count) {
-  for (long k = 0; k < count; ++k)
-    if (!std::isfinite(v[k])) return false;
-  return true;
+  double zero_if_finite = 0.0;
+  for (long k = 0; k < count; ++k) zero_if_finite += v[k] * 0.0;
+  return zero_if_finite == 0.0;
 }
 
 bool near_solution(const KktMeasures& k, const Settings& s) {
@@ -164,23 +166,7 @@ MethodResult AugmentedLagrangian::outer_iterations() {
         w_.problem, box_, PenaltyState{w_.lambda_bar.data(), rho_, curvature_floor_},
         inner_tolerance_, kMaxInner, current.x.data(), current.f, current.c.data());
     record_subproblem(k, inner.iterations, inner.pgnorm);
-    // A feasible point whose first-order multipliers miss the tolerances
-    // may be a solution with other multipliers (the penalty's estimates lag
-    // where the constraints' curvature is large against their gradients).
-    // Where rounding of x alone moves the Lagrangian gradient by more than
-    // epsopt (curvature large against the gradients), nlpsupn is allowed
-    // that rounding effect, as in the finishing phase.
-    // Only subproblems solved to epsopt are worth it: before, nlpsupn misses
-    // epsopt by the looser inner tolerance.
-    bool converged = meets_tolerances(measures_, settings_.epsfeas, settings_.epsopt, 0.0);
-    if (!converged && measures_.cnorm <= settings_.epsfeas &&
-        inner_tolerance_ <= settings_.epsopt) {
-      adopt_least_squares_multipliers();
-      converged = meets_tolerances(measures_, settings_.epsfeas, settings_.epsopt, 0.0) ||
-                  (measures_.snorm <= settings_.epsfeas &&
-                   meets_tolerances(measures_, settings_.epsfeas, settings_.epsopt,
-                                    rounding_floor()));
-    }
+    const bool converged = solved_here();
     const double progress = std::max(measures_.cnorm, measures_.nlpsupn);
     if ((converged || near_solution(measures_, settings_)) && progress <= finish_gate) {
       FinishResult outer_finish;
@@ -199,6 +185,25 @@ MethodResult AugmentedLagrangian::outer_iterations() {
     inner_tolerance_ = std::max(settings_.epsopt, 0.1 * inner_tolerance_);
   }
   return ending(kIterationLimit);
+}
+
+// Whether the current iterate meets the tolerances. A feasible point whose
+// first-order multipliers miss them may be a solution with other
+// multipliers (the penalty's estimates lag where the constraints' curvature
+// is large against their gradients), and where rounding of x alone moves the
+// Lagrangian gradient by more than epsopt, nlpsupn is allowed that rounding
+// effect, as in the finishing phase. Only subproblems solved to epsopt are
+// worth that look: before, nlpsupn misses epsopt by the looser inner
+// tolerance.
+bool AugmentedLagrangian::solved_here() {
+  const double epsfeas = settings_.epsfeas;
+  const double epsopt = settings_.epsopt;
+  if (meets_tolerances(measures_, epsfeas, epsopt, 0.0)) return true;
+  if (!(measures_.cnorm <= epsfeas) || !(inner_tolerance_ <= epsopt)) return false;
+  adopt_least_squares_multipliers();
+  return meets_tolerances(measures_, epsfeas, epsopt, 0.0) ||
+         (measures_.snorm <= epsfeas &&
+          meets_tolerances(measures_, epsfeas, epsopt, rounding_floor()));
 }
 
 // The subproblem's first-order multipliers become the iterate's.

@@ -33,6 +33,7 @@ class AugmentedLagrangian {
   bool finish(bool from_start, bool trial, FinishResult& result);
   MethodResult outer_iterations();
   void record_subproblem(int k, int inner_iterations, double pgnorm);
+  bool solved_here();
   bool infeasible_stationary() const;
   void update_penalty(int k);
   MethodResult ending(int inform);

@@ -10,9 +10,14 @@ void Iterate::resize(int n, int m) {
   c.resize(static_cast<std::size_t>(m));
 }
 
+// The callbacks could, for all the compiler knows, change this iterate:
+// the pointers and the count are taken once, not at every constraint.
 void Iterate::evaluate_values(Problem& problem) {
-  f = problem.objective(x.data());
-  for (int i = 0; i < problem.m(); ++i) c[i] = problem.constraint(x.data(), i);
+  const int m = problem.m();
+  const double* point = x.data();
+  double* values = c.data();
+  f = problem.objective(point);
+  for (int i = 0; i < m; ++i) values[i] = problem.constraint(point, i);
 }
 
 void Iterate::assign(const Iterate& from, int n, int m) {
@@ -29,9 +34,10 @@ void FirstDerivatives::resize(int n, int m) {
 
 void FirstDerivatives::evaluate(Problem& problem, const double* x) {
   const int n = problem.n();
+  const int m = problem.m();
+  double* row = jacobian.data();
   problem.objective_gradient(x, objective_gradient.data());
-  for (int i = 0; i < problem.m(); ++i)
-    problem.constraint_gradient(x, i, jacobian.data() + static_cast<long>(i) * n);
+  for (int i = 0; i < m; ++i, row += n) problem.constraint_gradient(x, i, row);
 }
 
 }  // namespace solver::detail

@@ -13,18 +13,27 @@ double factor_for(double gradient_size) {
   return gradient_size <= 1.0 ? 1.0 : std::max(kMinScale, 1.0 / gradient_size);
 }
 
+// Most problems are not scaled: the rows of unit size are passed over with
+// one comparison each, and only a scaled problem pays for the smallest
+// factor.
 template <int kFixed>
 ScaleFactors scale_factors_sized(const FirstDerivatives& start, int runtime_n, int m,
                                  double* constraint_scale) {
   const int n = fixed_or<kFixed>(runtime_n);
   ScaleFactors factors;
   factors.objective = factor_for(sup_norm(start.objective_gradient.data(), n));
-  factors.inhibited = factors.objective == 1.0;
+  bool scaled = factors.objective != 1.0;
   for (int i = 0; i < m; ++i) {
-    constraint_scale[i] = factor_for(sup_norm(start.row(i, n), n));
-    factors.smallest_constraint = std::min(factors.smallest_constraint, constraint_scale[i]);
-    factors.inhibited = factors.inhibited && constraint_scale[i] == 1.0;
+    const double size = sup_norm(start.row(i, n), n);
+    constraint_scale[i] = 1.0;
+    if (size <= 1.0) continue;
+    constraint_scale[i] = factor_for(size);
+    scaled = true;
   }
+  factors.inhibited = !scaled;
+  if (scaled)
+    for (int i = 0; i < m; ++i)
+      factors.smallest_constraint = std::min(factors.smallest_constraint, constraint_scale[i]);
   return factors;
 }
 }  // namespace
