@@ -82,9 +82,7 @@ FinishResult KktFinish::run_sized(Problem& problem, const Box& box,
     if (k >= 1 && next_step_negligible<kFixedN>()) break;
     std::copy(previous_move_.begin(), previous_move_.begin() + n_, older_move_.begin());
   }
-  const FinishResult handed = hand_back(current, tolerances, point);
-  result.success = handed.success;
-  result.measures = handed.measures;
+  hand_back(current, tolerances, point, result);
   return result;
 }
 
@@ -225,9 +223,8 @@ void KktFinish::keep_best(const Evaluated& e) {
 
 // The last point is the most polished; the best-measured one is the
 // fallback when the last misses the tolerances.
-FinishResult KktFinish::hand_back(const Evaluated& last, const FinishTolerances& tolerances,
-                                  Iterate& point) {
-  FinishResult result;
+void KktFinish::hand_back(const Evaluated& last, const FinishTolerances& tolerances,
+                          Iterate& point, FinishResult& result) {
   if (meets_tolerances(last.measures, tolerances.epsfeas, tolerances.epsopt, last.floor)) {
     result.success = true;
     result.measures = last.measures;
@@ -241,7 +238,6 @@ FinishResult KktFinish::hand_back(const Evaluated& last, const FinishTolerances&
   } else {
     result.measures = best_.measures;
   }
-  return result;
 }
 
 }  // namespace solver::detail

@@ -69,8 +69,9 @@ class KktFinish {
   template <int kFixedN>
   bool next_step_negligible() const;
   void keep_best(const Evaluated& e);
-  FinishResult hand_back(const Evaluated& last, const FinishTolerances& tolerances,
-                         Iterate& point);
+  // Sets result's success and measures; on success `point` takes the result.
+  void hand_back(const Evaluated& last, const FinishTolerances& tolerances, Iterate& point,
+                 FinishResult& result);
 
   int n_ = 0;
   int m_ = 0;
